@@ -1,0 +1,60 @@
+import QtQuick
+import Qiro
+import Qiro.Core
+
+// One route of the stack: its view, and for modal routes the scrim around it.
+Item {
+    id: host
+
+    required property int index
+    required property QtObject screen
+    required property url viewUrl
+    required property int kind
+    required property bool covered
+    required property bool isTop
+
+    // Kinds, as the navigator numbers them.
+    readonly property bool isPage: kind === 0 || kind === 1
+    readonly property bool isSheet: kind === 4
+
+    z: index
+    visible: !covered
+    enabled: isTop
+
+    Rectangle {
+        id: scrim
+        anchors.fill: parent
+        visible: !host.isPage
+        color: "#000000"
+        opacity: 0.5
+
+        MouseArea {
+            anchors.fill: parent
+            onClicked: App.navigator.scrimClicked(host.screen)
+        }
+    }
+
+    Loader {
+        id: loader
+        focus: host.isTop
+        anchors.fill: host.isPage ? parent : undefined
+        anchors.centerIn: !host.isPage && !host.isSheet ? parent : undefined
+        anchors.left: host.isSheet ? parent.left : undefined
+        anchors.right: host.isSheet ? parent.right : undefined
+        anchors.bottom: host.isSheet ? parent.bottom : undefined
+        asynchronous: false
+
+        Component.onCompleted: setSource(host.viewUrl, { "screen": host.screen })
+    }
+
+    // Modal routes come in softly; pages appear at once (the previous one is hidden).
+    opacity: 1
+    Component.onCompleted: if (!isPage) fadeIn.start()
+    NumberAnimation on opacity {
+        id: fadeIn
+        running: false
+        from: 0
+        to: 1
+        duration: 150
+    }
+}

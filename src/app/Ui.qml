@@ -1,0 +1,27 @@
+pragma Singleton
+import QtQuick
+import Qiro.Core
+
+// Colours, type and texts for every view, so a view never hard-codes what the theme decides.
+QtObject {
+    readonly property color primary: App.theme.primary
+    readonly property color accent: App.theme.accent
+    readonly property color deepOrangeAccent: App.theme.deepOrangeAccent
+    readonly property color pageBackground: App.theme.pageBackground
+    readonly property color background: App.theme.background
+    readonly property color error: App.theme.error
+    readonly property color lightGreen: "#8BC34A"
+    readonly property color darkGreyBlue: "#3A5160"
+    readonly property color grey: "#9E9E9E"
+    readonly property color lightGrey: "#E0E0E0"
+    readonly property string fontFamily: App.theme.fontFamily
+    readonly property string iconFont: "Material Icons"
+    readonly property string awesomeFont: "FontAwesome"
+    readonly property bool rightToLeft: App.rightToLeft
+
+    // The text of a key in the current language. Reading the revision makes every binding
+    // that calls this evaluate again when the language changes.
+    function t(key) {
+        return Tr.revision >= 0 ? Tr.text(key) : ""
+    }
+}

@@ -1,0 +1,88 @@
+#include "app/my_app.h"
+#include "platform/link_stream.h"
+#include "platform/url_scheme.h"
+#include "player/vlc_instance.h"
+#include "services/networking.h"
+#include "services/settings_store.h"
+#include "ui/ui_setup.h"
+
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQuickWindow>
+#include <QScreen>
+
+#include <qcoro/qcorotask.h>
+
+using namespace qiro;
+
+namespace {
+
+// Centred on its screen, at a size that suits a 1366 x 768 laptop and grows no further than a
+// comfortable reading width on large screens.
+void placeWindow(QQuickWindow *window)
+{
+    window->setFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
+                     Qt::WindowCloseButtonHint);
+    window->setWindowStates(Qt::WindowNoState);
+    const QRect available = window->screen() ? window->screen()->availableGeometry() : QRect(0, 0, 1366, 728);
+    const QSize size(std::min(1280, available.width() * 94 / 100), std::min(820, available.height() * 94 / 100));
+    window->setMinimumSize(QSize(std::min(640, size.width()), std::min(480, size.height())));
+    window->resize(size);
+    window->setPosition(available.center() - QPoint(size.width() / 2, size.height() / 2));
+}
+
+QCoro::Task<> startUp(QQmlApplicationEngine &engine, MyApp &root)
+{
+    // The tokens come from the protected store, which answers asynchronously; every screen
+    // reads the store from memory, so it is opened before the first one.
+    co_await SettingsStore::open();
+
+    root.start();
+    engine.load(QUrl(QString::fromLatin1(ui::appWindowUrl())));
+    auto *window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine.rootObjects().first());
+    if (!window) {
+        QCoreApplication::exit(1);
+        co_return;
+    }
+    placeWindow(window);
+    window->show();
+    window->requestActivate();
+    if (root.linkStream())
+        root.linkStream()->setReady();
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QGuiApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("Qiro"));
+    QCoreApplication::setApplicationName(QStringLiteral("qiro"));
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("Qiro"));
+
+    // A second start with a link hands the link to the running program and ends.
+    LinkStream links;
+    const QString link = LinkStream::linkFromArguments(QCoreApplication::arguments());
+    if (!link.isEmpty() && links.forwardToRunningInstance(link))
+        return 0;
+    links.listen();
+    links.addLink(link);
+
+    MyHttpOverrides::install();
+    player::VlcInstance::initialise();
+    UrlSchemeRegistration::registerScheme(QCoreApplication::applicationFilePath());
+
+    ui::loadFonts();
+    ui::selectStyle();
+    MyApp root;
+    root.setLinkStream(&links);
+    QQmlApplicationEngine engine;
+    ui::prepareEngine(engine, root);
+    QObject::connect(root.navigator(), &Navigator::exitRequested, &app, &QCoreApplication::quit,
+                     Qt::QueuedConnection);
+
+    auto running = startUp(engine, root);
+    const int status = QGuiApplication::exec();
+    player::VlcInstance::shutdown();
+    return status;
+}

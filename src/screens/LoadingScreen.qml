@@ -1,0 +1,94 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import QtQuick.Controls.Material
+import Qiro
+
+Rectangle {
+    id: view
+
+    required property QtObject screen
+
+    color: Ui.background
+
+    // Testing or connected: the logo above the spinner.
+    ColumnLayout {
+        anchors.fill: parent
+        visible: !view.screen.connectionFailed
+        spacing: 0
+
+        Item { Layout.fillHeight: true }
+        Image {
+            Layout.alignment: Qt.AlignHCenter
+            Layout.preferredHeight: Math.min(view.height * 0.8, 360)
+            Layout.preferredWidth: Math.min(view.width * 0.8, 360)
+            source: "qrc:/assets/images/logo.png"
+            sourceSize.width: 720
+            fillMode: Image.PreserveAspectFit
+        }
+        Item { Layout.fillHeight: true }
+        ChasingDots {
+            Layout.alignment: Qt.AlignHCenter
+            running: parent.visible
+        }
+        Item { Layout.fillHeight: true }
+    }
+
+    // The last test failed: the message and the retry button.
+    ColumnLayout {
+        anchors.centerIn: parent
+        width: Math.min(parent.width - 48, 480)
+        visible: view.screen.connectionFailed
+        spacing: 16
+
+        Text {
+            Layout.alignment: Qt.AlignHCenter
+            text: "\ue000"
+            font.family: Ui.iconFont
+            font.pixelSize: 40
+            color: Ui.error
+        }
+        Text {
+            Layout.fillWidth: true
+            text: Ui.t("connection_error_msg1")
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            font.family: Ui.fontFamily
+            font.pixelSize: 16
+            color: "#424242"
+        }
+        Rectangle {
+            id: retryButton
+            Layout.alignment: Qt.AlignHCenter
+            Layout.minimumWidth: 60
+            Layout.preferredWidth: Math.max(60, retryLabel.implicitWidth + 48)
+            Layout.preferredHeight: 48
+            radius: 4
+            color: retryArea.pressed ? Qt.darker(Ui.lightGreen, 1.1) : Ui.lightGreen
+
+            Text {
+                id: retryLabel
+                anchors.centerIn: parent
+                visible: view.screen.retryState === 0
+                text: Ui.t("try_again")
+                color: "white"
+                font.family: Ui.fontFamily
+                font.pixelSize: 16
+            }
+            BusyIndicator {
+                anchors.centerIn: parent
+                visible: view.screen.retryState === 1
+                running: visible
+                width: 32
+                height: 32
+                Material.accent: "white"
+            }
+            MouseArea {
+                id: retryArea
+                anchors.fill: parent
+                cursorShape: Qt.PointingHandCursor
+                onClicked: view.screen.retry()
+            }
+        }
+    }
+}

@@ -1,0 +1,127 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Qiro
+
+Rectangle {
+    id: view
+
+    required property QtObject screen
+
+    color: "#FAFAFA"
+
+    Rectangle {
+        id: appBar
+        anchors.top: parent.top
+        anchors.left: parent.left
+        anchors.right: parent.right
+        height: 56 + tabBar.height
+        color: Ui.primary
+        z: 1
+
+        // The logo, 8 units from the top and from the trailing edge of its square.
+        Item {
+            id: leading
+            anchors.left: parent.left
+            anchors.top: parent.top
+            width: 56
+            height: 56
+
+            Rectangle {
+                anchors.top: parent.top
+                anchors.topMargin: 8
+                anchors.right: parent.right
+                anchors.rightMargin: 8
+                width: 48
+                height: 48
+                radius: 8
+                color: "transparent"
+                clip: true
+
+                Image {
+                    anchors.fill: parent
+                    source: "qrc:/assets/images/white_logo.png"
+                    sourceSize: Qt.size(96, 96)
+                    fillMode: Image.PreserveAspectFit
+                }
+                MouseArea {
+                    anchors.fill: parent
+                    onClicked: view.screen.logoTapped()
+                }
+            }
+        }
+
+        Text {
+            anchors.left: leading.right
+            anchors.right: parent.right
+            anchors.rightMargin: 72
+            height: 56
+            verticalAlignment: Text.AlignVCenter
+            horizontalAlignment: Text.AlignHCenter
+            text: "QIRO"
+            color: "white"
+            font.family: Ui.fontFamily
+            font.pixelSize: 20
+            font.weight: Font.Medium
+            font.letterSpacing: 1.5
+        }
+
+        TabBar {
+            id: tabBar
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            currentIndex: view.screen.currentTab
+            onCurrentIndexChanged: view.screen.currentTab = currentIndex
+            Material.background: Ui.primary
+            Material.accent: "white"
+            Material.foreground: "white"
+
+            Repeater {
+                model: [
+                    { icon: "\ue88a", label: "courses" },
+                    { icon: "\ue870", label: "bottom_navigation_wallet" },
+                    { icon: "\ue7fd", label: "bottom_navigation_my_account" }
+                ]
+                TabButton {
+                    required property var modelData
+                    height: 72
+                    contentItem: Column {
+                        spacing: 4
+                        Text {
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            text: modelData.icon
+                            font.family: Ui.iconFont
+                            font.pixelSize: 24
+                            color: "white"
+                        }
+                        Text {
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            text: Ui.t(modelData.label)
+                            font.family: Ui.fontFamily
+                            font.pixelSize: 14
+                            color: "white"
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    SwipeView {
+        id: pages
+        anchors.top: appBar.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        currentIndex: view.screen.currentTab
+        onCurrentIndexChanged: view.screen.currentTab = currentIndex
+        clip: true
+
+        // The tab pages come with their own screens; until then each tab is empty.
+        Item {}
+        Item {}
+        Item {}
+    }
+}

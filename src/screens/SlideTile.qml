@@ -1,0 +1,55 @@
+import QtQuick
+import QtQuick.Layouts
+import Qiro
+
+// One introduction slide: title, picture, description.
+Item {
+    id: tile
+
+    required property url imagePath
+    required property string title
+    required property string description
+
+    ColumnLayout {
+        anchors.centerIn: parent
+        width: Math.min(tile.width - 48, 560)
+        height: tile.height
+        spacing: 16
+
+        Item { Layout.fillHeight: true; Layout.maximumHeight: 40 }
+
+        Text {
+            Layout.fillWidth: true
+            text: tile.title
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            font.family: Ui.fontFamily
+            font.pixelSize: 20
+            font.weight: Font.Medium
+            color: "#212121"
+        }
+
+        Image {
+            Layout.alignment: Qt.AlignHCenter
+            Layout.preferredWidth: 200
+            Layout.preferredHeight: 200
+            source: tile.imagePath
+            sourceSize: Qt.size(400, 400)
+            fillMode: Image.PreserveAspectFit
+        }
+
+        Text {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            text: tile.description
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignTop
+            wrapMode: Text.Wrap
+            font.family: Ui.fontFamily
+            font.pixelSize: 14
+            font.weight: Font.Medium
+            color: "#424242"
+            lineHeight: 1.3
+        }
+    }
+}

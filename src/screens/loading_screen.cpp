@@ -1,0 +1,182 @@
+#include "screens/loading_screen.h"
+
+#include "app/my_app.h"
+#include "app/view_url.h"
+#include "model/ads_list_data.h"
+#include "model/filter_list_data.h"
+#include "screens/navigation_home_screen.h"
+#include "services/qiro_restfulapi.h"
+#include "services/settings_store.h"
+#include "utilities/constant.h"
+#include "widgets/popup_update_app.h"
+
+#include <QJsonObject>
+#include <QTimer>
+
+namespace qiro {
+
+namespace {
+QString operatingSystemName()
+{
+#if defined(Q_OS_WIN)
+    return QStringLiteral("windows");
+#elif defined(Q_OS_MACOS)
+    return QStringLiteral("macos");
+#else
+    return QStringLiteral("linux");
+#endif
+}
+} // namespace
+
+LoadingScreen::LoadingScreen(MyApp &app, QObject *parent) : Screen(parent), m_app(app)
+{
+    // Both start together and neither waits for the other. Deferred to the event loop so the
+    // navigator has the screen (and a test its spies) before anything is sent.
+    QTimer::singleShot(0, this, [this] {
+        redraw();
+        checkData();
+    });
+}
+
+LoadingScreen::~LoadingScreen() = default;
+
+QUrl LoadingScreen::viewUrl() const
+{
+    return qiro::viewUrl(QStringLiteral("screens/LoadingScreen.qml"));
+}
+
+void LoadingScreen::onRevealed()
+{
+    // The main screen it opened has closed: drawn anew, and everything is loaded again.
+    redraw();
+    checkData();
+}
+
+void LoadingScreen::setRetryState(int state)
+{
+    if (m_retryState == state)
+        return;
+    m_retryState = state;
+    Q_EMIT retryStateChanged();
+}
+
+void LoadingScreen::setConnectionFailed(bool failed)
+{
+    if (m_connectionFailed == failed)
+        return;
+    m_connectionFailed = failed;
+    Q_EMIT connectionFailedChanged();
+}
+
+void LoadingScreen::retry()
+{
+    setRetryState(1);
+    redraw();
+    // Every press has its own timer; the first to fire returns the button to idle.
+    QTimer::singleShot(m_retryHoldMs, this, [this] {
+        setRetryState(0);
+        redraw();
+    });
+}
+
+void LoadingScreen::redraw()
+{
+    runConnectivityTest();
+}
+
+QCoro::Task<> LoadingScreen::runConnectivityTest()
+{
+    QPointer<LoadingScreen> self(this);
+    const bool reachable = co_await checkInternetConnectivity();
+    if (!self)
+        co_return;
+    setConnectionFailed(!reachable);
+    Q_EMIT connectivityTested(reachable);
+    // A loading run stopped by a failure would otherwise leave the spinner for ever.
+    if (reachable && m_runState == RunState::Stopped)
+        checkData();
+}
+
+QCoro::Task<bool> LoadingScreen::checkInternetConnectivity()
+{
+    const RawResponse response = co_await ApiModel().testConnection();
+    if (response.failure && response.status == 0)
+        co_return false;
+    savePopupAds(true);
+    co_return response.status == 200;
+}
+
+QCoro::Task<> LoadingScreen::checkData()
+{
+    if (m_runState == RunState::Running)
+        co_return;
+    m_runState = RunState::Running;
+    QPointer<LoadingScreen> self(this);
+    RecordLists &records = m_app.records();
+    const ApiModel api;
+    auto stop = [&] {
+        if (self)
+            self->m_runState = RunState::Stopped;
+    };
+
+    authToken() = getAuthToken().value_or(QString());
+
+    RequestResult courses = co_await api.getAllCourse();
+    if (!self)
+        co_return;
+    if (courses.isFailure())
+        co_return stop();
+    m_courseResponse = courses;
+
+    const RequestResult classes = co_await api.getCourseClassFilter();
+    if (!self)
+        co_return;
+    if (classes.isFailure() ||
+        !StudyClassFilterListBar::studyClassFilterData(records.studyClassBarList, classes.isJson() ? classes.json() : QJsonValue()))
+        co_return stop();
+
+    const RequestResult ads = co_await api.getAllAds();
+    if (!self)
+        co_return;
+    if (ads.isFailure() || !AdsListData::adsData(records.adsList, ads.isJson() ? ads.json() : QJsonValue()))
+        co_return stop();
+
+    const RawResponse user = co_await api.currentUser();
+    if (!self)
+        co_return;
+    if (user.failure)
+        co_return stop();
+    m_userRecord = user.body;
+
+    if (m_courseResponse.isJson() && m_courseResponse.json().isNull())
+        co_return stop();
+    if (!isOnStack())
+        co_return stop();
+    auto *home = new NavigationHomeScreen(m_app, m_courseResponse, m_userRecord, 0);
+    navigator()->push(home, QStringLiteral("loading-screen"));
+    m_runState = RunState::Finished;
+
+    co_await runUpdateCheck(home);
+}
+
+QCoro::Task<> LoadingScreen::runUpdateCheck(QPointer<NavigationHomeScreen> home)
+{
+    QPointer<LoadingScreen> self(this);
+    const RequestResult update = co_await ApiModel().checkForUpdates(operatingSystemName());
+    if (!self)
+        co_return;
+    m_updateResponse = update;
+    if (!update.isJson() || !update.json().isObject())
+        co_return;
+    const QJsonValue version = update.json().toObject().value(QStringLiteral("data")).toObject().value(
+        QStringLiteral("App_Version"));
+    if (!version.isDouble() || version.toDouble() <= kAppVersion)
+        co_return;
+    // Only over the main screen this run opened; a student who has moved on is not interrupted
+    // on another screen.
+    if (!home || !home->navigator())
+        co_return;
+    home->navigator()->push(new PopupUpdateAppWidget(m_app, update.json()), QStringLiteral("update-popup"));
+}
+
+} // namespace qiro

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "app/screen.h"
+#include "services/networking.h"
+
+#include <QJsonValue>
+#include <QPointer>
+
+#include <qcoro/qcorotask.h>
+
+namespace qiro {
+
+class MyApp;
+class NavigationHomeScreen;
+
+// Checks that the service answers, loads what the main screen needs, opens it, then asks
+// whether a newer version of the program exists.
+class LoadingScreen final : public Screen
+{
+    Q_OBJECT
+    // 0: the retry button shows its label; 1: it shows a progress indicator.
+    Q_PROPERTY(int retryState READ retryState NOTIFY retryStateChanged)
+    // The last reachability test failed: the failure view with the retry button shows.
+    Q_PROPERTY(bool connectionFailed READ connectionFailed NOTIFY connectionFailedChanged)
+
+public:
+    // The retry button's hold, and how long before the next test.
+    static constexpr int kRetryHoldMs = 30'000;
+
+    explicit LoadingScreen(MyApp &app, QObject *parent = nullptr);
+    ~LoadingScreen() override;
+
+    [[nodiscard]] QUrl viewUrl() const override;
+    void onRevealed() override;
+
+    [[nodiscard]] int retryState() const { return m_retryState; }
+    [[nodiscard]] bool connectionFailed() const { return m_connectionFailed; }
+
+    // The retry button: busy, a new test now, and another when its 30-second timer fires.
+    Q_INVOKABLE void retry();
+
+    // The loading run: stored token, courses, class bar, advertisements, the user, then the main
+    // screen and the update check. Stops at the first failure.
+    QCoro::Task<> checkData();
+    // GET "/test"; re-arms the advertisement popup; true when the service answered 200.
+    QCoro::Task<bool> checkInternetConnectivity();
+
+    enum class RunState { Idle, Running, Stopped, Finished };
+    [[nodiscard]] RunState runState() const { return m_runState; }
+
+    // Milliseconds of the retry hold; tests shorten it.
+    void setRetryHoldMs(int ms) { m_retryHoldMs = ms; }
+
+    [[nodiscard]] const RequestResult &courseResponse() const { return m_courseResponse; }
+    [[nodiscard]] const QJsonValue &userRecord() const { return m_userRecord; }
+    [[nodiscard]] const RequestResult &updateResponse() const { return m_updateResponse; }
+
+Q_SIGNALS:
+    void retryStateChanged();
+    void connectionFailedChanged();
+    // A reachability test ended (for tests and the benchmark).
+    void connectivityTested(bool reachable);
+
+private:
+    // The screen is drawn anew: start another reachability test.
+    void redraw();
+    QCoro::Task<> runConnectivityTest();
+    QCoro::Task<> runUpdateCheck(QPointer<NavigationHomeScreen> home);
+    void setRetryState(int state);
+    void setConnectionFailed(bool failed);
+
+    MyApp &m_app;
+    int m_retryState = 0;
+    bool m_connectionFailed = false;
+    RunState m_runState = RunState::Idle;
+    int m_retryHoldMs = kRetryHoldMs;
+    RequestResult m_courseResponse;
+    QJsonValue m_userRecord;
+    RequestResult m_updateResponse;
+};
+
+} // namespace qiro

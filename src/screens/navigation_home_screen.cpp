@@ -1,0 +1,64 @@
+#include "screens/navigation_home_screen.h"
+
+#include "app/my_app.h"
+#include "app/view_url.h"
+#include "language/translations.h"
+
+#include <QElapsedTimer>
+
+namespace qiro {
+
+namespace {
+qint64 monotonicMs()
+{
+    static QElapsedTimer clock = [] {
+        QElapsedTimer timer;
+        timer.start();
+        return timer;
+    }();
+    return clock.elapsed();
+}
+} // namespace
+
+NavigationHomeScreen::NavigationHomeScreen(MyApp &app, RequestResult courseResponse, QJsonValue userRecord,
+                                           int startTab, QObject *parent)
+    : Screen(parent), m_app(app), m_courseResponse(std::move(courseResponse)), m_userRecord(std::move(userRecord)),
+      m_startTab(std::clamp(startTab, 0, tabCount() - 1)), m_currentTab(m_startTab), m_clock(&monotonicMs)
+{
+}
+
+QUrl NavigationHomeScreen::viewUrl() const
+{
+    return qiro::viewUrl(QStringLiteral("screens/NavigationHomeScreen.qml"));
+}
+
+void NavigationHomeScreen::setCurrentTab(int tab)
+{
+    tab = std::clamp(tab, 0, tabCount() - 1);
+    if (tab == m_currentTab)
+        return;
+    m_currentTab = tab;
+    Q_EMIT currentTabChanged();
+}
+
+void NavigationHomeScreen::logoTapped()
+{
+    ++m_redrawCount;
+    Q_EMIT redrawCountChanged();
+}
+
+bool NavigationHomeScreen::onBackRequested()
+{
+    const qint64 now = m_clock();
+    if (!m_lastBackMs || now - *m_lastBackMs > kExitWindowMs) {
+        m_lastBackMs = now;
+        if (navigator())
+            navigator()->showMessage(Translations::text(QStringLiteral("exit_the_app")));
+    } else if (navigator()) {
+        navigator()->requestExit();
+    }
+    // The back action never closes this screen.
+    return true;
+}
+
+} // namespace qiro

@@ -1,0 +1,40 @@
+#include "screens/splash.h"
+
+#include "app/my_app.h"
+#include "app/view_url.h"
+#include "screens/introduction_page.h"
+#include "screens/loading_screen.h"
+#include "services/settings_store.h"
+
+namespace qiro {
+
+Splash::Splash(MyApp &app, QObject *parent) : Screen(parent), m_app(app) {}
+
+QUrl Splash::viewUrl() const
+{
+    return qiro::viewUrl(QStringLiteral("screens/Splash.qml"));
+}
+
+void Splash::firstFrameShown()
+{
+    if (m_decided)
+        return;
+    m_decided = true;
+    decide();
+}
+
+QCoro::Task<> Splash::decide()
+{
+    QPointer<Splash> self(this);
+    if (getSeen()) {
+        navigator()->pushReplacement(new LoadingScreen(m_app), {}, QStringLiteral("loading"));
+        co_return;
+    }
+    saveSeen(true);
+    co_await SettingsStore::flushed();
+    if (!self || !self->isOnStack())
+        co_return;
+    navigator()->pushReplacement(new IntroductionPage(m_app), {}, QStringLiteral("introduction"));
+}
+
+} // namespace qiro

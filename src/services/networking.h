@@ -1,0 +1,142 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonValue>
+#include <QList>
+#include <QPair>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QString>
+#include <QUrl>
+
+#include <QCoroTask>
+
+#include <optional>
+#include <variant>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+class QNetworkRequest;
+
+namespace qiro {
+
+// Why a request produced no HTTP answer we could use.
+struct TransportFailure
+{
+    enum class Kind {
+        Connection,  // no connection: refused, unreachable, name not found, closed by the peer
+        Tls,         // the server's certificate or the TLS handshake was refused
+        Timeout,     // no byte arrived for the transfer timeout
+        InvalidJson, // an answer arrived but its body is not JSON
+        Other,       // anything else (malformed URL, unsupported scheme, ...)
+    };
+    Kind kind = Kind::Other;
+    QString detail; // for people reading a test failure; never shown or logged by the program
+};
+
+// The outcome of one NetworkHelper request, as a value:
+//  - the decoded JSON body of an HTTP 200 answer (any JSON value, scalars included);
+//  - the HTTP status code of any other answer (authorised requests);
+//  - absent, for any non-200 answer of an unauthorised request;
+//  - a transport failure.
+class RequestResult
+{
+public:
+    [[nodiscard]] static RequestResult fromJson(QJsonValue value);
+    [[nodiscard]] static RequestResult fromStatus(int status);
+    [[nodiscard]] static RequestResult absent();
+    [[nodiscard]] static RequestResult fromFailure(TransportFailure failure);
+
+    [[nodiscard]] bool isJson() const { return std::holds_alternative<QJsonValue>(m_value); }
+    [[nodiscard]] bool isStatus() const { return std::holds_alternative<int>(m_value); }
+    [[nodiscard]] bool isAbsent() const { return std::holds_alternative<std::monostate>(m_value); }
+    [[nodiscard]] bool isFailure() const { return std::holds_alternative<TransportFailure>(m_value); }
+
+    // Each accessor requires the matching is...() to be true.
+    [[nodiscard]] const QJsonValue &json() const { return std::get<QJsonValue>(m_value); }
+    [[nodiscard]] int status() const { return std::get<int>(m_value); }
+    [[nodiscard]] const TransportFailure &failure() const { return std::get<TransportFailure>(m_value); }
+
+private:
+    std::variant<std::monostate, QJsonValue, int, TransportFailure> m_value;
+};
+
+// The outcome of the few requests screens send themselves: the status and the body decoded
+// as JSON whatever the status. `failure` is set when no answer arrived, or when a body that
+// had to be decoded is not JSON (then `status` still holds the status that came with it).
+struct RawResponse
+{
+    int status = 0;
+    QJsonValue body{QJsonValue::Undefined}; // Undefined when not decoded
+    std::optional<TransportFailure> failure;
+};
+
+// One HTTP request to a complete URL. Make one per request; the request keeps its own copy of
+// the URL and the token, so the helper may go away before the request completes.
+class NetworkHelper
+{
+public:
+    explicit NetworkHelper(QString url, std::optional<QString> token = std::nullopt);
+
+    // GET with "Content-Type"/"Accept": application/json and "Authorization": "Bearer " + token.
+    [[nodiscard]] QCoro::Task<RequestResult> getByToken() const;
+    // POST, empty body, the same three headers.
+    [[nodiscard]] QCoro::Task<RequestResult> postByToken() const;
+    // POST, empty body, no headers of ours; any non-200 answer is absent.
+    [[nodiscard]] QCoro::Task<RequestResult> postData() const;
+
+    [[nodiscard]] const QString &url() const { return m_url; }
+    [[nodiscard]] const std::optional<QString> &token() const { return m_token; }
+
+private:
+    QString m_url;
+    std::optional<QString> m_token;
+};
+
+namespace network {
+
+enum class Method { Get, Post };
+
+// Sends one request through the process-wide manager and waits for the whole answer.
+// `decodeBody` false skips reading the body (status only). Used by NetworkHelper and by
+// the plain requests of ApiModel.
+[[nodiscard]] QCoro::Task<RawResponse> send(Method method, QUrl url, QList<QPair<QByteArray, QByteArray>> headers,
+                                            bool decodeBody);
+
+// Parses a JSON text of any top-level kind (object, array, string, number, true, false, null).
+[[nodiscard]] std::optional<QJsonValue> parseJson(const QByteArray &utf8);
+
+// Decodes a body with the charset named in `contentType`, or as UTF-8 when it names none or
+// one we do not know (JSON's own rule), then parses it.
+[[nodiscard]] std::optional<QJsonValue> decodeJsonBody(const QByteArray &body, const QByteArray &contentType);
+
+// The headers of the authorised requests.
+[[nodiscard]] QList<QPair<QByteArray, QByteArray>> jsonHeaders(const std::optional<QString> &bearerToken);
+
+} // namespace network
+
+// The process-wide HTTP client: one QNetworkAccessManager (keep-alive, connection and TLS
+// session reuse) with standard certificate verification. There is deliberately no way to turn
+// verification off; development and tests add roots instead (QIRO_EXTRA_CA_CERTS, or
+// addTrustedRoots for an in-process fake service).
+class MyHttpOverrides
+{
+public:
+    // Creates the manager (parented to the application object) and makes our TLS configuration
+    // the process default, so every other client (images, downloads) verifies the same way.
+    // Needs a QCoreApplication; calling it again does nothing.
+    static void install();
+    [[nodiscard]] static QNetworkAccessManager *networkAccessManager();
+
+    // The system's roots plus those of the PEM file named by QIRO_EXTRA_CA_CERTS plus those
+    // added with addTrustedRoots; peer verification on.
+    [[nodiscard]] static QSslConfiguration sslConfiguration();
+    static void addTrustedRoots(const QList<QSslCertificate> &roots);
+
+    // Inactivity limit of a transfer, in milliseconds (QNetworkRequest::DefaultTransferTimeoutConstant
+    // unless changed). 0 disables it.
+    static void setTransferTimeout(int ms);
+    [[nodiscard]] static int transferTimeout();
+};
+
+} // namespace qiro

@@ -1,0 +1,68 @@
+import QtQuick
+import QtQuick.Controls
+import Qiro
+
+// What a list screen shows in place of its list when loading failed. A one-item list, so the
+// screen can wrap it in pull to refresh.
+ListView {
+    id: view
+
+    property string firstMessage: ""
+    property string secondMessage: ""
+
+    // The texts as they were when the view was first shown; later changes are not taken.
+    readonly property string shownFirst: frozen.first
+    readonly property string shownSecond: frozen.second
+    QtObject {
+        id: frozen
+        property string first
+        property string second
+    }
+    Component.onCompleted: {
+        frozen.first = firstMessage
+        frozen.second = secondMessage
+    }
+
+    boundsBehavior: Flickable.DragOverBounds
+    model: 1
+    delegate: Column {
+        width: view.width
+        topPadding: 30
+        spacing: 30
+
+        Text {
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: "\ue000"
+            font.family: Ui.iconFont
+            font.pixelSize: 40
+            color: Ui.error
+        }
+        Text {
+            width: parent.width - 48
+            anchors.horizontalCenter: parent.horizontalCenter
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            text: view.shownFirst
+            font.family: Ui.fontFamily
+            font.pixelSize: 16
+            color: "#424242"
+        }
+        Text {
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: "\uf0ab"
+            font.family: Ui.awesomeFont
+            font.pixelSize: 40
+            color: Ui.grey
+        }
+        Text {
+            width: parent.width - 48
+            anchors.horizontalCenter: parent.horizontalCenter
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            text: view.shownSecond
+            font.family: Ui.fontFamily
+            font.pixelSize: 16
+            color: "#424242"
+        }
+    }
+}

@@ -1,0 +1,103 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Qiro
+
+// "A newer version exists": a card under a round logo.
+Item {
+    id: view
+
+    required property QtObject screen
+
+    width: Math.max(320, (parent ? parent.width : 800) * 0.5)
+    height: card.y + card.height
+
+    Rectangle {
+        id: shadow
+        x: card.x
+        y: card.y + 10
+        width: card.width
+        height: card.height
+        radius: 15
+        color: "#33000000"
+    }
+
+    Rectangle {
+        id: card
+        y: 100
+        width: parent.width
+        height: content.implicitHeight + 120 + 24
+        radius: 15
+        color: "white"
+
+        ColumnLayout {
+            id: content
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.top: parent.top
+            anchors.margins: 24
+            anchors.topMargin: 120
+            spacing: 16
+
+            Text {
+                Layout.alignment: Qt.AlignHCenter
+                text: Ui.t("new_version")
+                font.family: Ui.fontFamily
+                font.pixelSize: 22
+                font.weight: Font.DemiBold
+                color: "#212121"
+            }
+            Text {
+                Layout.fillWidth: true
+                text: view.screen.versionDescription
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                font.family: Ui.fontFamily
+                font.pixelSize: 14
+                color: "#424242"
+            }
+            Rectangle {
+                Layout.alignment: Qt.AlignLeft
+                Layout.minimumWidth: 88
+                Layout.preferredWidth: Math.max(88, updateLabel.implicitWidth + 32)
+                Layout.preferredHeight: 36
+                radius: 4
+                color: updateArea.pressed ? Qt.darker(Ui.deepOrangeAccent, 1.1) : Ui.deepOrangeAccent
+                border.color: "#22000000"
+
+                Text {
+                    id: updateLabel
+                    anchors.centerIn: parent
+                    text: Ui.t("update_now")
+                    color: "white"
+                    font.family: Ui.fontFamily
+                    font.pixelSize: 18
+                }
+                MouseArea {
+                    id: updateArea
+                    anchors.fill: parent
+                    cursorShape: Qt.PointingHandCursor
+                    onClicked: view.screen.updateNow()
+                }
+            }
+        }
+    }
+
+    // The logo over the top of the card, clipped to a circle.
+    Rectangle {
+        anchors.horizontalCenter: parent.horizontalCenter
+        y: 0
+        width: 200
+        height: 200
+        radius: 100
+        color: "white"
+        clip: true
+        Image {
+            anchors.fill: parent
+            anchors.margins: 12
+            source: "qrc:/assets/images/logo.png"
+            sourceSize: Qt.size(400, 400)
+            fillMode: Image.PreserveAspectFit
+        }
+    }
+}

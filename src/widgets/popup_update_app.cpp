@@ -1,0 +1,217 @@
+#include "widgets/popup_update_app.h"
+
+#include "app/my_app.h"
+#include "app/view_url.h"
+#include "platform/desktop_services.h"
+#include "platform/installer_signature.h"
+#include "services/networking.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkRequest>
+#include <QUrl>
+
+namespace qiro {
+
+namespace {
+
+bool isReservedDeviceName(const QString &name)
+{
+    // Windows opens a device, not a file, for these names, whatever the extension.
+    const QString stem = name.section(QLatin1Char('.'), 0, 0).trimmed().toUpper();
+    static const QStringList fixed = {QStringLiteral("CON"), QStringLiteral("PRN"), QStringLiteral("AUX"),
+                                      QStringLiteral("NUL"), QStringLiteral("CONIN$"), QStringLiteral("CONOUT$")};
+    if (fixed.contains(stem))
+        return true;
+    if (stem.size() == 4 && (stem.startsWith(QStringLiteral("COM")) || stem.startsWith(QStringLiteral("LPT"))))
+        return stem.at(3) >= QLatin1Char('1') && stem.at(3) <= QLatin1Char('9');
+    return false;
+}
+
+} // namespace
+
+InstallerDownload::InstallerDownload(QString appPath, qint64 appSize, QObject *parent)
+    : QObject(parent), m_appPath(std::move(appPath)), m_appSize(appSize)
+{
+}
+
+InstallerDownload::~InstallerDownload()
+{
+    if (m_reply) {
+        m_reply->disconnect(this);
+        m_reply->abort();
+        m_reply->deleteLater();
+    }
+    // An unfinished QSaveFile removes its temporary file: nothing partial stays behind.
+}
+
+QString InstallerDownload::safeFileName(const QString &appPath)
+{
+    const QUrl url(appPath, QUrl::StrictMode);
+    if (!url.isValid() || url.scheme() != QStringLiteral("https") || url.host().isEmpty())
+        return {};
+    const QString name = appPath.mid(appPath.lastIndexOf(QLatin1Char('/')) + 1);
+    if (name.isEmpty() || name == QStringLiteral(".") || name == QStringLiteral(".."))
+        return {};
+    for (const QChar c : name) {
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(':') || c.unicode() < 0x20 ||
+            c.unicode() == 0x7f)
+            return {};
+    }
+    if (isReservedDeviceName(name))
+        return {};
+    return name;
+}
+
+QString InstallerDownload::percentText(qint64 received, qint64 total)
+{
+    if (total <= 0)
+        return QStringLiteral("0");
+    // Integer arithmetic: 999999 of 1000000 is 99, never rounded up to 100.
+    return QString::number(received * 100 / total);
+}
+
+void InstallerDownload::start()
+{
+    const QString name = safeFileName(m_appPath);
+    const QString folder = DesktopServices::instance().documentsFolder();
+    if (name.isEmpty() || folder.isEmpty() || !QDir().mkpath(folder)) {
+        fail();
+        return;
+    }
+    m_filePath = folder + QLatin1Char('/') + name;
+    Q_EMIT changed();
+
+    const QFileInfo existing(m_filePath);
+    if (existing.exists() && existing.isFile() && existing.size() == m_appSize) {
+        // The complete installer of an earlier run.
+        m_downloading = false;
+        m_progressText = QStringLiteral("Completed");
+        m_progressFraction = 1;
+        Q_EMIT changed();
+        openInstaller();
+        Q_EMIT finished(true);
+        return;
+    }
+
+    m_file = std::make_unique<QSaveFile>(m_filePath);
+    if (!m_file->open(QIODevice::WriteOnly)) {
+        m_file.reset();
+        fail();
+        return;
+    }
+    QNetworkRequest request{QUrl(m_appPath, QUrl::StrictMode)};
+    request.setSslConfiguration(MyHttpOverrides::sslConfiguration());
+    request.setTransferTimeout(MyHttpOverrides::transferTimeout());
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    m_reply = MyHttpOverrides::networkAccessManager()->get(request);
+    connect(m_reply, &QNetworkReply::readyRead, this, &InstallerDownload::onReadyRead);
+    connect(m_reply, &QNetworkReply::finished, this, &InstallerDownload::onFinished);
+}
+
+void InstallerDownload::onReadyRead()
+{
+    const QByteArray chunk = m_reply->readAll();
+    if (chunk.isEmpty())
+        return;
+    if (!m_file || m_file->write(chunk) != chunk.size()) {
+        m_reply->abort();
+        return;
+    }
+    m_received += chunk.size();
+    m_downloading = true;
+    m_progressFraction = m_appSize > 0 ? double(m_received) / double(m_appSize) : 0;
+    m_progressText = percentText(m_received, m_appSize);
+    Q_EMIT changed();
+}
+
+void InstallerDownload::onFinished()
+{
+    QNetworkReply *reply = m_reply;
+    m_reply.clear();
+    reply->deleteLater();
+    if (reply->bytesAvailable() > 0 && m_file)
+        onReadyRead();
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (reply->error() != QNetworkReply::NoError || status != 200 || !m_file || m_received != m_appSize ||
+        !m_file->commit()) {
+        m_file.reset();
+        fail();
+        return;
+    }
+    m_file.reset();
+    complete();
+}
+
+void InstallerDownload::fail()
+{
+    m_failed = true;
+    Q_EMIT changed();
+    Q_EMIT finished(false);
+}
+
+void InstallerDownload::complete()
+{
+    m_downloading = false;
+    m_progressText = QStringLiteral("Completed");
+    Q_EMIT changed();
+    openInstaller();
+    Q_EMIT finished(true);
+}
+
+void InstallerDownload::openInstaller()
+{
+    if (m_filePath.isEmpty() || m_downloading)
+        return;
+    if (!installerSignatureTrusted(m_filePath)) {
+        m_unverified = true;
+        Q_EMIT changed();
+        return;
+    }
+    DesktopServices::instance().openUrl(QUrl::fromLocalFile(m_filePath));
+}
+
+PopupUpdateAppWidget::PopupUpdateAppWidget(MyApp &app, const QJsonValue &updateResponse, QObject *parent)
+    : Screen(parent), m_app(app)
+{
+    const QJsonObject data = updateResponse.toObject().value(QStringLiteral("data")).toObject();
+    m_versionDescription = data.value(QStringLiteral("Version_Description")).toString();
+    m_appPath = data.value(QStringLiteral("App_Path")).toString();
+    m_appSize = static_cast<qint64>(data.value(QStringLiteral("App_Size")).toDouble());
+}
+
+QUrl PopupUpdateAppWidget::viewUrl() const
+{
+    return qiro::viewUrl(QStringLiteral("widgets/PopupUpdateAppWidget.qml"));
+}
+
+void PopupUpdateAppWidget::updateNow()
+{
+    if (!navigator())
+        return;
+    // A download still running is shown again rather than started twice.
+    if (!m_download || m_download->failed()) {
+        if (m_download)
+            m_download->deleteLater();
+        m_download = new InstallerDownload(m_appPath, m_appSize, this);
+        Q_EMIT downloadChanged();
+        navigator()->push(new UpdateDownloadView(m_download), QStringLiteral("update-download"));
+        m_download->start();
+        return;
+    }
+    navigator()->push(new UpdateDownloadView(m_download), QStringLiteral("update-download"));
+}
+
+UpdateDownloadView::UpdateDownloadView(InstallerDownload *download, QObject *parent)
+    : Screen(parent), m_download(download)
+{
+}
+
+QUrl UpdateDownloadView::viewUrl() const
+{
+    return qiro::viewUrl(QStringLiteral("widgets/UpdateDownloadView.qml"));
+}
+
+} // namespace qiro
