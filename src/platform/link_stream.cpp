@@ -58,22 +58,20 @@ bool LinkStream::listen()
 {
     if (m_server)
         return true;
+    {
+        // Ask first: listening would silently take the name over from a running instance.
+        QLocalSocket probe;
+        probe.connectToServer(m_serverName);
+        if (probe.waitForConnected(200))
+            return false;
+    }
+    // Nobody answers: whatever is left under the name belongs to an instance that is gone.
+    QLocalServer::removeServer(m_serverName);
     auto *server = new QLocalServer(this);
     server->setSocketOptions(QLocalServer::UserAccessOption);
     if (!server->listen(m_serverName)) {
-        QLocalSocket probe;
-        probe.connectToServer(m_serverName);
-        if (probe.waitForConnected(200)) {
-            // Another instance is alive and keeps the stream.
-            delete server;
-            return false;
-        }
-        // A socket file left by a crashed instance: nobody answers on it, so take it over.
-        QLocalServer::removeServer(m_serverName);
-        if (!server->listen(m_serverName)) {
-            delete server;
-            return false;
-        }
+        delete server;
+        return false;
     }
     connect(server, &QLocalServer::newConnection, this, &LinkStream::onNewConnection);
     m_server = server;

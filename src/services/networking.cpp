@@ -9,6 +9,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QStringDecoder>
 
 #include <QCoroNetworkReply>
@@ -57,6 +58,7 @@ struct HttpState
     QList<QSslCertificate> addedRoots;
     std::optional<QList<QSslCertificate>> baseRoots; // system + QIRO_EXTRA_CA_CERTS, read once
     int transferTimeout = QNetworkRequest::DefaultTransferTimeoutConstant;
+    bool shuttingDown = false;
 };
 
 HttpState &httpState()
@@ -95,13 +97,34 @@ void applyDefaultSslConfiguration()
 }
 
 // The manager's HTTP thread closes its TLS connections when the manager goes; that must happen
-// while the application object still exists, not among its children after it is gone.
+// while the application object still exists, not among its children after it is gone. Requests
+// still under way are ended first, so every waiting request completes (as a failure) instead of
+// waiting for ever on a reply that no longer exists.
 void releaseManager()
 {
-    delete httpState().manager.data();
+    MyHttpOverrides::shutdown();
 }
 
 } // namespace
+
+void MyHttpOverrides::shutdown()
+{
+    auto &state = httpState();
+    if (!state.manager)
+        return;
+    state.shuttingDown = true;
+    // Ending one request runs its caller's continuation, which may end others: hold them all
+    // by guarded pointers first.
+    QList<QPointer<QNetworkReply>> pending;
+    for (QNetworkReply *reply : state.manager->findChildren<QNetworkReply *>())
+        pending.append(reply);
+    for (const QPointer<QNetworkReply> &reply : std::as_const(pending)) {
+        if (reply && reply->isRunning())
+            reply->abort();
+    }
+    delete state.manager.data();
+    state.shuttingDown = false;
+}
 
 void MyHttpOverrides::install()
 {
@@ -256,6 +279,7 @@ bool isStatusError(QNetworkReply::NetworkError error)
     case QNetworkReply::OperationNotImplementedError:
     case QNetworkReply::ServiceUnavailableError:
     case QNetworkReply::UnknownServerError:
+    case QNetworkReply::InsecureRedirectError: // a redirect off the origin, not followed: its status stands
         return true;
     default:
         return false;
@@ -268,24 +292,18 @@ TransportFailure::Kind failureKind(QNetworkReply::NetworkError error)
     case QNetworkReply::SslHandshakeFailedError:
         return TransportFailure::Kind::Tls;
     case QNetworkReply::TimeoutError:
-    case QNetworkReply::OperationCanceledError: // nothing of ours aborts a reply but the transfer timeout
         return TransportFailure::Kind::Timeout;
+    case QNetworkReply::OperationCanceledError:
+        // Nothing of ours aborts a reply but the transfer timeout, and the shutdown.
+        return httpState().shuttingDown ? TransportFailure::Kind::Other : TransportFailure::Kind::Timeout;
     case QNetworkReply::ProtocolUnknownError:
     case QNetworkReply::ProtocolInvalidOperationError:
+    case QNetworkReply::TooManyRedirectsError:
         return TransportFailure::Kind::Other;
     default:
         return TransportFailure::Kind::Connection;
     }
 }
-
-struct ReplyDeleter
-{
-    void operator()(QNetworkReply *reply) const
-    {
-        if (reply)
-            reply->deleteLater();
-    }
-};
 
 } // namespace
 
@@ -329,7 +347,10 @@ QCoro::Task<Answer> exchange(Method method, QUrl url, QList<QPair<QByteArray, QB
         request.setHeader(QNetworkRequest::ContentLengthHeader, 0);
         reply = manager->sendCustomRequest(request, QByteArrayLiteral("POST"));
     }
-    const std::unique_ptr<QNetworkReply, ReplyDeleter> owner(reply.data());
+    const auto release = qScopeGuard([reply] {
+        if (reply)
+            reply->deleteLater();
+    });
 
     co_await reply.data();
     if (!reply) {

@@ -127,6 +127,10 @@ public:
     // Needs a QCoreApplication; calling it again does nothing.
     static void install();
     [[nodiscard]] static QNetworkAccessManager *networkAccessManager();
+    // Ends the requests still under way (each completes as a failure of kind Other) and deletes
+    // the manager. Runs by itself while the application object is being destroyed; the next
+    // networkAccessManager() makes a new manager.
+    static void shutdown();
 
     // The system's roots plus those of the PEM file named by QIRO_EXTRA_CA_CERTS plus those
     // added with addTrustedRoots; peer verification on.

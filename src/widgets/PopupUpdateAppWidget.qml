@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Window
 import QtQuick.Controls
 import QtQuick.Layouts
 import Qiro
@@ -9,7 +10,7 @@ Item {
 
     required property QtObject screen
 
-    width: Math.max(320, (parent ? parent.width : 800) * 0.5)
+    width: Math.max(320, (Window.window ? Window.window.width : 800) * 0.5)
     height: card.y + card.height
 
     Rectangle {

@@ -1,4 +1,5 @@
 import QtQuick
+import QtQuick.Window
 import QtQuick.Controls
 import QtQuick.Layouts
 import Qiro
@@ -10,7 +11,7 @@ Rectangle {
     required property QtObject screen
     readonly property QtObject download: screen.download
 
-    width: Math.max(300, (parent ? parent.width : 800) * 0.5)
+    width: Math.max(300, (Window.window ? Window.window.width : 800) * 0.5)
     height: 250
     radius: 8
     color: "white"

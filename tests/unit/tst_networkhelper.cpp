@@ -438,6 +438,55 @@ private Q_SLOTS:
         QVERIFY(missingResult.isAbsent());
     }
 
+    void redirectsStayOnTheServicesOrigin()
+    {
+        FakeService elsewhere;
+        QVERIFY(elsewhere.start());
+        elsewhere.trustInClient();
+        elsewhere.setFallback([](const RecordedRequest &) { return FakeResponse::json(QJsonObject{{"leak", true}}); });
+
+        const auto redirect = [](const QString &location) {
+            FakeResponse response = FakeResponse::withStatus(302);
+            response.headers.append({"Location", location.toUtf8()});
+            return response;
+        };
+        m_service->on("GET", "/moved", redirect(QStringLiteral("/api/here")));
+        m_service->on("GET", "/here", FakeResponse::json(QJsonObject{{"here", true}}));
+        m_service->on("GET", "/away", redirect(elsewhere.url(QStringLiteral("/here"))));
+        m_service->on("POST", "/away", redirect(elsewhere.url(QStringLiteral("/here"))));
+
+        const RequestResult followed = run(Operation::GetByToken, m_service->url("/moved"));
+        QVERIFY2(followed.isJson(), qPrintable(describe(followed)));
+        QCOMPARE(followed.json().toObject().value("here").toBool(), true);
+
+        const RequestResult away = run(Operation::GetByToken, m_service->url("/away"));
+        QVERIFY2(away.isStatus(), qPrintable(describe(away)));
+        QCOMPARE(away.status(), 302);
+        QVERIFY(run(Operation::PostData, m_service->url("/away")).isAbsent());
+        QCOMPARE(elsewhere.requestCount(), 0);
+    }
+
+    void shutdownEndsPendingRequests()
+    {
+        FakeResponse held = FakeResponse::json(QJsonObject{});
+        held.hold = true;
+        m_service->on("GET", "/pending", held);
+        auto pending = start(Operation::GetByToken, m_service->url("/pending"), QStringLiteral("x"));
+        QVERIFY(m_service->waitForRequests(1));
+
+        MyHttpOverrides::shutdown();
+        const RequestResult result = QCoro::waitFor(pending);
+        QVERIFY2(result.isFailure(), qPrintable(describe(result)));
+        QCOMPARE(result.failure().kind, TransportFailure::Kind::Other);
+
+        m_service->releaseHeld(); // its client is gone; the service copes
+        m_service->on("GET", "/again", FakeResponse::json(QJsonObject{{"again", true}}));
+        const RequestResult again = run(Operation::GetByToken, m_service->url("/again"));
+        QVERIFY2(again.isJson(), qPrintable(describe(again)));
+        QCOMPARE(MyHttpOverrides::networkAccessManager()->transferTimeout(),
+                 int(QNetworkRequest::DefaultTransferTimeoutConstant));
+    }
+
     void requestOutlivesItsCaller()
     {
         // A screen may close while its request is pending: the task is dropped, the request

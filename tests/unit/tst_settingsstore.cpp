@@ -30,7 +30,6 @@ class FakeVault : public QObject
 public:
     QHash<QString, QString> entries;
     QStringList requests;
-    bool answers = true;
     bool holdReads = false;
     int readsFinished = 0;
     int writesUnderWay = 0;
@@ -57,7 +56,7 @@ public:
             co_await QCoro::sleepFor(vault->readDelay);
         }
         ++vault->readsFinished;
-        if (!vault->answers || !vault->entries.contains(key)) {
+        if (!vault->entries.contains(key)) {
             co_return std::nullopt;
         }
         co_return vault->entries.value(key);
@@ -72,10 +71,8 @@ public:
             co_await QCoro::sleepFor(vault->writeDelay);
         }
         --vault->writesUnderWay;
-        if (vault->answers) {
-            vault->entries.insert(key, value);
-        }
-        co_return vault->answers;
+        vault->entries.insert(key, value);
+        co_return true;
     }
 
     QCoro::Task<bool> remove(QString key) override
@@ -87,10 +84,8 @@ public:
             co_await QCoro::sleepFor(vault->removeDelay);
         }
         --vault->writesUnderWay;
-        if (vault->answers) {
-            vault->entries.remove(key);
-        }
-        co_return vault->answers;
+        vault->entries.remove(key);
+        co_return true;
     }
 
 private:
