@@ -149,8 +149,9 @@ QString canonicalLanguageCode(const QString &code)
         ascii[i] = static_cast<char>(unit);
     }
     const std::string_view key(ascii, static_cast<std::size_t>(code.size()));
-    const auto found = std::lower_bound(kDeprecatedLanguages.begin(), kDeprecatedLanguages.end(), key,
-                                        [](const Alias &alias, std::string_view k) { return alias.deprecated < k; });
+    const auto found =
+        std::lower_bound(kDeprecatedLanguages.begin(), kDeprecatedLanguages.end(), key,
+                         [](const Alias &alias, std::string_view k) { return alias.deprecated < k; });
     if (found == kDeprecatedLanguages.end() || found->deprecated != key)
         return code;
     return QString::fromLatin1(found->preferred.data(), static_cast<qsizetype>(found->preferred.size()));

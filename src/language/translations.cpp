@@ -4,7 +4,6 @@
 #include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
-
 #include <algorithm>
 #include <optional>
 
@@ -30,9 +29,8 @@ bool isLanguageSubtag(const QString &code)
 {
     if (code.size() < 2 || code.size() > 8)
         return false;
-    return std::all_of(code.begin(), code.end(), [](QChar c) {
-        return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
-    });
+    return std::all_of(code.begin(), code.end(),
+                       [](QChar c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); });
 }
 
 std::optional<QHash<QString, QString>> readTable(const QString &path)

@@ -5,7 +5,6 @@
 #include <QJsonValue>
 #include <QList>
 #include <QString>
-
 #include <optional>
 
 namespace qiro {
@@ -13,12 +12,12 @@ namespace qiro {
 // One advertisement.
 struct AdsListData
 {
-    std::optional<QString> type;       // "Type"; "1" marks the advertisement of the start-up popup
-    std::optional<QString> adsImage;   // "AdsImage", an image URL
-    std::optional<QString> text1;      // "Text1"
-    std::optional<QString> text2;      // "Text2"
-    std::optional<QString> text3;      // "Text3"
-    std::optional<bool> visible;       // "Visible"; invisible ones are kept, the popup decides
+    std::optional<QString> type;     // "Type"; "1" marks the advertisement of the start-up popup
+    std::optional<QString> adsImage; // "AdsImage", an image URL
+    std::optional<QString> text1;    // "Text1"
+    std::optional<QString> text2;    // "Text2"
+    std::optional<QString> text3;    // "Text3"
+    std::optional<bool> visible;     // "Visible"; invisible ones are kept, the popup decides
 
     // Replaces the list with the advertisements of an ads answer's "data" array.
     [[nodiscard]] static FillResult adsData(QList<AdsListData> &adsList, const QJsonValue &json);

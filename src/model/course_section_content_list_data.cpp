@@ -4,8 +4,9 @@ using namespace Qt::StringLiterals;
 
 namespace qiro {
 
-FillResult CourseSectionContentListData::sectionContentData(QList<CourseSectionContentListData> &sectionContentList,
-                                                            const QJsonValue &json)
+FillResult
+CourseSectionContentListData::sectionContentData(QList<CourseSectionContentListData> &sectionContentList,
+                                                 const QJsonValue &json)
 {
     QJsonArray data;
     if (FillResult found = fill::dataArray(json, data); !found)
@@ -19,7 +20,8 @@ FillResult CourseSectionContentListData::sectionContentData(QList<CourseSectionC
                                });
 }
 
-FillResult VideoQualityList::videoQualityData(QList<VideoQualityList> &videoQualityList, const QJsonValue &files)
+FillResult VideoQualityList::videoQualityData(QList<VideoQualityList> &videoQualityList,
+                                              const QJsonValue &files)
 {
     videoQualityList.clear();
     QJsonArray array;

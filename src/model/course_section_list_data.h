@@ -5,7 +5,6 @@
 #include <QJsonValue>
 #include <QList>
 #include <QString>
-
 #include <optional>
 
 namespace qiro {
@@ -13,12 +12,13 @@ namespace qiro {
 // One video section of a course.
 struct CourseSectionListData
 {
-    std::optional<int> identifier;        // "identifier", the section id
-    std::optional<QString> sectionName;   // "sectionName"
-    std::optional<int> sectionContent;    // "sectionContent", the number of items in the section
+    std::optional<int> identifier;      // "identifier", the section id
+    std::optional<QString> sectionName; // "sectionName"
+    std::optional<int> sectionContent;  // "sectionContent", the number of items in the section
 
     // Replaces the list with the sections of a course-sections answer's "data" array.
-    [[nodiscard]] static FillResult sectionData(QList<CourseSectionListData> &sectionList, const QJsonValue &json);
+    [[nodiscard]] static FillResult sectionData(QList<CourseSectionListData> &sectionList,
+                                                const QJsonValue &json);
 
     friend bool operator==(const CourseSectionListData &, const CourseSectionListData &) = default;
 };

@@ -5,7 +5,6 @@
 #include <QJsonValue>
 #include <QList>
 #include <QString>
-
 #include <optional>
 
 namespace qiro {
@@ -13,12 +12,12 @@ namespace qiro {
 // One way to enrol in a course (a subscription method).
 struct EnrolmentListData
 {
-    std::optional<int> enrolmentId;              // "identifier", the enrolment method id of the payment paths
-    std::optional<QString> enrolType;            // "enrolType", the method's channel
-    std::optional<int> enrolmentDuration;        // "enrolmentDuration", in days
-    std::optional<int> enrolmentCost;            // "enrolmentCost"
-    std::optional<int> status;                   // "status"
-    std::optional<bool> enrolmentIsAutoRenewal;  // "isAutoRenewal"
+    std::optional<int> enrolmentId;             // "identifier", the enrolment method id of the payment paths
+    std::optional<QString> enrolType;           // "enrolType", the method's channel
+    std::optional<int> enrolmentDuration;       // "enrolmentDuration", in days
+    std::optional<int> enrolmentCost;           // "enrolmentCost"
+    std::optional<int> status;                  // "status"
+    std::optional<bool> enrolmentIsAutoRenewal; // "isAutoRenewal"
 
     // Replaces the list with the methods of a course's "courseEnrolmentMethods" object ("data" array).
     [[nodiscard]] static FillResult enrolmentData(QList<EnrolmentListData> &enrolmentMethodData,

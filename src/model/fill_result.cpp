@@ -127,8 +127,9 @@ void ElementReader::read(QLatin1StringView parent, QLatin1StringView member, std
 FillResult dataArray(const QJsonValue &json, QJsonArray &array)
 {
     if (!json.isObject())
-        return FillResult::failure(QStringLiteral("the answer is %1, expected an object with a \"data\" array")
-                                       .arg(QLatin1StringView(typeName(json))));
+        return FillResult::failure(
+            QStringLiteral("the answer is %1, expected an object with a \"data\" array")
+                .arg(QLatin1StringView(typeName(json))));
     const QJsonValue data = json.toObject().value(QLatin1StringView("data"));
     if (!data.isArray())
         return FillResult::failure(

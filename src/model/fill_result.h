@@ -6,7 +6,6 @@
 #include <QLatin1StringView>
 #include <QList>
 #include <QString>
-
 #include <optional>
 #include <utility>
 
@@ -68,7 +67,8 @@ public:
 private:
     // The member's value when the field is to be read from it; nothing when it is absent or an
     // earlier read failed.
-    [[nodiscard]] std::optional<QJsonValue> present(const QJsonObject &object, QLatin1StringView member) const;
+    [[nodiscard]] std::optional<QJsonValue> present(const QJsonObject &object,
+                                                    QLatin1StringView member) const;
     void wrongType(const QString &member, const QJsonValue &value, const char *expected);
 
     const QJsonObject &m_object;

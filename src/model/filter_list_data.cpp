@@ -4,7 +4,8 @@ using namespace Qt::StringLiterals;
 
 namespace qiro {
 
-FillResult StudyPathFilterList::studyPathFilterData(QList<StudyPathFilterList> &studyPathList, const QJsonValue &json)
+FillResult StudyPathFilterList::studyPathFilterData(QList<StudyPathFilterList> &studyPathList,
+                                                    const QJsonValue &json)
 {
     studyPathList.clear();
     QJsonArray data;
@@ -24,10 +25,11 @@ FillResult StudyClassFilterList::studyClassFilterData(QList<StudyClassFilterList
     QJsonArray array;
     if (FillResult found = fill::plainArray(classes, array); !found)
         return found;
-    return fill::appendRecords(studyClassList, array, [](fill::ElementReader &in, StudyClassFilterList &entry) {
-        in.read("id"_L1, entry.id);
-        in.read("name"_L1, entry.name);
-    });
+    return fill::appendRecords(studyClassList, array,
+                               [](fill::ElementReader &in, StudyClassFilterList &entry) {
+                                   in.read("id"_L1, entry.id);
+                                   in.read("name"_L1, entry.name);
+                               });
 }
 
 StudyClassFilterListBar StudyClassFilterListBar::allClasses()
@@ -43,10 +45,11 @@ FillResult StudyClassFilterListBar::studyClassFilterData(QList<StudyClassFilterL
     QJsonArray data;
     if (FillResult found = fill::dataArray(json, data); !found)
         return found;
-    return fill::appendRecords(studyClassList, data, [](fill::ElementReader &in, StudyClassFilterListBar &entry) {
-        in.read("identifier"_L1, entry.identifier);
-        in.read("className"_L1, entry.className);
-    });
+    return fill::appendRecords(studyClassList, data,
+                               [](fill::ElementReader &in, StudyClassFilterListBar &entry) {
+                                   in.read("identifier"_L1, entry.identifier);
+                                   in.read("className"_L1, entry.className);
+                               });
 }
 
 } // namespace qiro

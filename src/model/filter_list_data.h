@@ -5,7 +5,6 @@
 #include <QJsonValue>
 #include <QList>
 #include <QString>
-
 #include <optional>
 
 namespace qiro {
@@ -13,9 +12,9 @@ namespace qiro {
 // One study path of the filters.
 struct StudyPathFilterList
 {
-    std::optional<int> identifier;       // "identifier", the study path id
-    std::optional<QString> pathName;     // "pathName"
-    std::optional<QJsonValue> classes;   // "classes" as sent; StudyClassFilterList reads it
+    std::optional<int> identifier;     // "identifier", the study path id
+    std::optional<QString> pathName;   // "pathName"
+    std::optional<QJsonValue> classes; // "classes" as sent; StudyClassFilterList reads it
 
     // Replaces the list with the study paths of a filter-data answer's "data" array.
     [[nodiscard]] static FillResult studyPathFilterData(QList<StudyPathFilterList> &studyPathList,
@@ -27,8 +26,8 @@ struct StudyPathFilterList
 // One study class of the chosen path.
 struct StudyClassFilterList
 {
-    std::optional<int> id;           // "id", the study class id
-    std::optional<QString> name;     // "name"
+    std::optional<int> id;       // "id", the study class id
+    std::optional<QString> name; // "name"
 
     // Replaces the list with the classes of one study path, given its "classes" array itself.
     [[nodiscard]] static FillResult studyClassFilterData(QList<StudyClassFilterList> &studyClassList,
@@ -40,8 +39,8 @@ struct StudyClassFilterList
 // One entry of the class bar above the catalogue.
 struct StudyClassFilterListBar
 {
-    std::optional<int> identifier;       // "identifier", the study class id; 0 for the "all" entry
-    std::optional<QString> className;    // "className"
+    std::optional<int> identifier;    // "identifier", the study class id; 0 for the "all" entry
+    std::optional<QString> className; // "className"
 
     // The entry that always stands first: every class, named in Arabic whatever the language.
     [[nodiscard]] static StudyClassFilterListBar allClasses();

@@ -4,8 +4,9 @@ using namespace Qt::StringLiterals;
 
 namespace qiro {
 
-FillResult MbokTransactionHistoryListData::transactionData(QList<MbokTransactionHistoryListData> &transactionList,
-                                                           const QJsonValue &json)
+FillResult
+MbokTransactionHistoryListData::transactionData(QList<MbokTransactionHistoryListData> &transactionList,
+                                                const QJsonValue &json)
 {
     transactionList.clear();
     QJsonArray data;

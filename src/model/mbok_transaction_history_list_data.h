@@ -5,7 +5,6 @@
 #include <QJsonValue>
 #include <QList>
 #include <QString>
-
 #include <optional>
 
 namespace qiro {
@@ -13,8 +12,8 @@ namespace qiro {
 // One transaction of the user's mBok wallet.
 struct MbokTransactionHistoryListData
 {
-    std::optional<QString> amount;         // "Amount"
-    std::optional<QString> creationDate;   // "creationDate"
+    std::optional<QString> amount;       // "Amount"
+    std::optional<QString> creationDate; // "creationDate"
 
     // Replaces the list with the transactions of a wallet-transactions answer's "data" array.
     [[nodiscard]] static FillResult transactionData(QList<MbokTransactionHistoryListData> &transactionList,

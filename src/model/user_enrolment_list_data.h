@@ -5,7 +5,6 @@
 #include <QJsonValue>
 #include <QList>
 #include <QString>
-
 #include <optional>
 
 namespace qiro {
@@ -13,11 +12,11 @@ namespace qiro {
 // One enrolment of the signed-in user.
 struct UserEnrolmentListData
 {
-    std::optional<QString> enrolmentType;   // "enrolmentType", the channel: "spay", "zain", "mtn", …
-    std::optional<bool> isEnrolled;         // "isEnrolled"
-    std::optional<int> courseId;            // "courseId"
-    std::optional<int> enrolmentId;         // "enrolmentId", the method id of the un-subscribe paths
-    std::optional<int> status;              // "status"
+    std::optional<QString> enrolmentType; // "enrolmentType", the channel: "spay", "zain", "mtn", …
+    std::optional<bool> isEnrolled;       // "isEnrolled"
+    std::optional<int> courseId;          // "courseId"
+    std::optional<int> enrolmentId;       // "enrolmentId", the method id of the un-subscribe paths
+    std::optional<int> status;            // "status"
 
     // Replaces the list with the enrolments of the user record's "userEnrolment" object ("data" array).
     [[nodiscard]] static FillResult userEnrolmentData(QList<UserEnrolmentListData> &userEnrolmentList,

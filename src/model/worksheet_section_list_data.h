@@ -5,7 +5,6 @@
 #include <QJsonValue>
 #include <QList>
 #include <QString>
-
 #include <optional>
 
 namespace qiro {
@@ -13,9 +12,9 @@ namespace qiro {
 // One worksheet section of a course.
 struct WorksheetSectionListData
 {
-    std::optional<int> identifier;        // "identifier", the section id
-    std::optional<QString> sectionName;   // "sectionName"
-    std::optional<int> sectionContent;    // "sectionContent", the number of worksheets in the section
+    std::optional<int> identifier;      // "identifier", the section id
+    std::optional<QString> sectionName; // "sectionName"
+    std::optional<int> sectionContent;  // "sectionContent", the number of worksheets in the section
 
     // Replaces the list with the sections of a worksheet-sections answer's "data" array.
     [[nodiscard]] static FillResult sectionData(QList<WorksheetSectionListData> &sectionList,

@@ -1,6 +1,7 @@
 #include "services/networking.h"
 
 #include <QCoreApplication>
+#include <QCoroNetworkReply>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -11,9 +12,6 @@
 #include <QPointer>
 #include <QScopeGuard>
 #include <QStringDecoder>
-
-#include <QCoroNetworkReply>
-
 #include <utility>
 
 namespace qiro {
@@ -395,7 +393,11 @@ QCoro::Task<RawResponse> send(Method method, QUrl url, QList<QPair<QByteArray, Q
 
 namespace {
 
-enum class Unauthorised { StatusCode, Absent };
+enum class Unauthorised
+{
+    StatusCode,
+    Absent
+};
 
 // Parses a request URL without re-encoding it: the query values were percent-encoded when the
 // URL was built and must reach the server byte for byte. A URL that is not strictly valid (a
@@ -431,8 +433,7 @@ QCoro::Task<RequestResult> perform(network::Method method, QString url, std::opt
 } // namespace
 
 NetworkHelper::NetworkHelper(QString url, std::optional<QString> token)
-    : m_url(std::move(url))
-    , m_token(std::move(token))
+    : m_url(std::move(url)), m_token(std::move(token))
 {
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QCoroTask>
 #include <QJsonValue>
 #include <QList>
 #include <QPair>
@@ -8,9 +9,6 @@
 #include <QSslConfiguration>
 #include <QString>
 #include <QUrl>
-
-#include <QCoroTask>
-
 #include <optional>
 #include <variant>
 
@@ -23,7 +21,8 @@ namespace qiro {
 // Why a request produced no HTTP answer we could use.
 struct TransportFailure
 {
-    enum class Kind {
+    enum class Kind
+    {
         Connection,  // no connection: refused, unreachable, name not found, closed by the peer
         Tls,         // the server's certificate or the TLS handshake was refused
         Timeout,     // no byte arrived for the transfer timeout
@@ -95,13 +94,17 @@ private:
 
 namespace network {
 
-enum class Method { Get, Post };
+enum class Method
+{
+    Get,
+    Post
+};
 
 // Sends one request through the process-wide manager and waits for the whole answer.
 // `decodeBody` false skips reading the body (status only). Used by NetworkHelper and by
 // the plain requests of ApiModel.
-[[nodiscard]] QCoro::Task<RawResponse> send(Method method, QUrl url, QList<QPair<QByteArray, QByteArray>> headers,
-                                            bool decodeBody);
+[[nodiscard]] QCoro::Task<RawResponse> send(Method method, QUrl url,
+                                            QList<QPair<QByteArray, QByteArray>> headers, bool decodeBody);
 
 // Parses a JSON text of any top-level kind (object, array, string, number, true, false, null).
 [[nodiscard]] std::optional<QJsonValue> parseJson(const QByteArray &utf8);

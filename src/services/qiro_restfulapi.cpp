@@ -50,8 +50,8 @@ bool isOnServiceOrigin(const QString &link)
     QUrl url(link, QUrl::StrictMode);
     if (!url.isValid())
         url = QUrl(link, QUrl::TolerantMode);
-    return url.isValid() && !url.isRelative() && url.scheme() == base.scheme() && url.host() == base.host()
-           && url.port(defaultPort(url)) == base.port(defaultPort(base));
+    return url.isValid() && !url.isRelative() && url.scheme() == base.scheme() && url.host() == base.host() &&
+           url.port(defaultPort(url)) == base.port(defaultPort(base));
 }
 
 QCoro::Task<RequestResult> refused()
@@ -95,8 +95,8 @@ QCoro::Task<RequestResult> ApiModel::auth() const
 
 QCoro::Task<RequestResult> ApiModel::phoneLogin(const QString &phone, const QString &pin) const
 {
-    return postData(QStringLiteral("/auth/phone-login?phone=") + q(phone) + QStringLiteral("&temp_sms_pin_check=")
-                    + q(pin));
+    return postData(QStringLiteral("/auth/phone-login?phone=") + q(phone) +
+                    QStringLiteral("&temp_sms_pin_check=") + q(pin));
 }
 
 QCoro::Task<RequestResult> ApiModel::isPhoneExist(const QString &phone) const
@@ -106,22 +106,23 @@ QCoro::Task<RequestResult> ApiModel::isPhoneExist(const QString &phone) const
 
 QCoro::Task<RequestResult> ApiModel::emailLogin(const QString &email, const QString &password) const
 {
-    return postData(QStringLiteral("/auth/email-login?email=") + q(email) + QStringLiteral("&password=")
-                    + q(password));
+    return postData(QStringLiteral("/auth/email-login?email=") + q(email) + QStringLiteral("&password=") +
+                    q(password));
 }
 
 QCoro::Task<RequestResult> ApiModel::updateUserInfo(const QString &fullName, const QString &email) const
 {
-    return postByToken(QStringLiteral("/auth/update/user/info?full_name=") + q(fullName) + QStringLiteral("&email=")
-                       + q(email));
+    return postByToken(QStringLiteral("/auth/update/user/info?full_name=") + q(fullName) +
+                       QStringLiteral("&email=") + q(email));
 }
 
-QCoro::Task<RequestResult> ApiModel::updateUserPassword(const QString &oldPassword, const QString &newPassword,
+QCoro::Task<RequestResult> ApiModel::updateUserPassword(const QString &oldPassword,
+                                                        const QString &newPassword,
                                                         const QString &confirmation) const
 {
-    return postByToken(QStringLiteral("/auth/update/user/password?old_password=") + q(oldPassword)
-                       + QStringLiteral("&new_password=") + q(newPassword)
-                       + QStringLiteral("&new_password_confirmation=") + q(confirmation));
+    return postByToken(QStringLiteral("/auth/update/user/password?old_password=") + q(oldPassword) +
+                       QStringLiteral("&new_password=") + q(newPassword) +
+                       QStringLiteral("&new_password_confirmation=") + q(confirmation));
 }
 
 QCoro::Task<RequestResult> ApiModel::getAllCourse() const
@@ -132,7 +133,8 @@ QCoro::Task<RequestResult> ApiModel::getAllCourse() const
         const std::optional<int> pathId = getPathId();
         const std::optional<int> classId = getClassId();
         if (pathId && classId)
-            pathAndQuery += QStringLiteral("?studypath=") + n(*pathId) + QStringLiteral("&&studyclass=") + n(*classId);
+            pathAndQuery +=
+                QStringLiteral("?studypath=") + n(*pathId) + QStringLiteral("&&studyclass=") + n(*classId);
     } else if (!checkClassId() && checkPathId()) {
         if (const std::optional<int> pathId = getPathId())
             pathAndQuery += QStringLiteral("?studypath=") + n(*pathId);
@@ -152,8 +154,8 @@ QCoro::Task<RequestResult> ApiModel::getCourseByPath(int pathId) const
 
 QCoro::Task<RequestResult> ApiModel::getCourseByPathAndClass(int pathId, int classId) const
 {
-    return getByToken(QStringLiteral("/all-courses?studypath=") + n(pathId) + QStringLiteral("&&studyclass=")
-                      + n(classId));
+    return getByToken(QStringLiteral("/all-courses?studypath=") + n(pathId) +
+                      QStringLiteral("&&studyclass=") + n(classId));
 }
 
 QCoro::Task<RequestResult> ApiModel::getFilterData() const
@@ -178,8 +180,8 @@ QCoro::Task<RequestResult> ApiModel::getCourseSections(int courseId) const
 
 QCoro::Task<RequestResult> ApiModel::getCourseSectionContents(int courseId, int sectionId) const
 {
-    return getByToken(QStringLiteral("/course/") + n(courseId) + QStringLiteral("/section/") + n(sectionId)
-                      + QStringLiteral("/contents?per_page=50"));
+    return getByToken(QStringLiteral("/course/") + n(courseId) + QStringLiteral("/section/") + n(sectionId) +
+                      QStringLiteral("/contents?per_page=50"));
 }
 
 QCoro::Task<RequestResult> ApiModel::getCourseSectionContentsByPagination(const QString &url) const
@@ -196,8 +198,8 @@ QCoro::Task<RequestResult> ApiModel::getWorksheetSections(int courseId) const
 
 QCoro::Task<RequestResult> ApiModel::getWorksheetContents(int courseId, int sectionId) const
 {
-    return getByToken(QStringLiteral("/course/") + n(courseId) + QStringLiteral("/section/") + n(sectionId)
-                      + QStringLiteral("/worksheeet-contents?per_page=50"));
+    return getByToken(QStringLiteral("/course/") + n(courseId) + QStringLiteral("/section/") + n(sectionId) +
+                      QStringLiteral("/worksheeet-contents?per_page=50"));
 }
 
 QCoro::Task<RequestResult> ApiModel::getWorksheetContentsByPagination(const QString &url) const
@@ -219,14 +221,15 @@ QCoro::Task<RequestResult> ApiModel::checkForUpdates(const QString &osType) cons
 
 QCoro::Task<RequestResult> ApiModel::courseFreeEnrolment(int courseId, int methodId) const
 {
-    return getByToken(QStringLiteral("/course/") + n(courseId) + QStringLiteral("/method/") + n(methodId)
-                      + QStringLiteral("/enrol-user/free"));
+    return getByToken(QStringLiteral("/course/") + n(courseId) + QStringLiteral("/method/") + n(methodId) +
+                      QStringLiteral("/enrol-user/free"));
 }
 
 QCoro::Task<RequestResult> ApiModel::courseMbokConfirmSubscription(int courseId, int methodId,
                                                                    const QString &phone) const
 {
-    return postByToken(subscription(courseId, methodId) + QStringLiteral("/mbok/subscribe?phone=") + q(phone));
+    return postByToken(subscription(courseId, methodId) + QStringLiteral("/mbok/subscribe?phone=") +
+                       q(phone));
 }
 
 QCoro::Task<RequestResult> ApiModel::courseMbokGetUserTransactions() const
@@ -239,50 +242,64 @@ QCoro::Task<RequestResult> ApiModel::courseMtnInitPayment(int courseId, int meth
     return getByToken(subscription(courseId, methodId) + QStringLiteral("/mtn/initpayment"));
 }
 
-QCoro::Task<RequestResult> ApiModel::courseMtnValidatePayment(int courseId, int methodId, const QString &phone,
+QCoro::Task<RequestResult> ApiModel::courseMtnValidatePayment(int courseId, int methodId,
+                                                              const QString &phone,
                                                               const QString &transactionId) const
 {
-    return postByToken(subscription(courseId, methodId) + QStringLiteral("/mtn/validate-payment?phone_number=")
-                       + q(phone) + QStringLiteral("&MTN_transaction_id=") + q(transactionId));
+    return postByToken(subscription(courseId, methodId) +
+                       QStringLiteral("/mtn/validate-payment?phone_number=") + q(phone) +
+                       QStringLiteral("&MTN_transaction_id=") + q(transactionId));
 }
 
-QCoro::Task<RequestResult> ApiModel::courseMtnUnSubscribe(int courseId, int methodId, const QString &phone) const
+QCoro::Task<RequestResult> ApiModel::courseMtnUnSubscribe(int courseId, int methodId,
+                                                          const QString &phone) const
 {
-    return postByToken(subscription(courseId, methodId) + QStringLiteral("/mtn/un-subscribe?phone=") + q(phone));
+    return postByToken(subscription(courseId, methodId) + QStringLiteral("/mtn/un-subscribe?phone=") +
+                       q(phone));
 }
 
-QCoro::Task<RequestResult> ApiModel::courseZainInitPayment(int courseId, int methodId, const QString &phone) const
+QCoro::Task<RequestResult> ApiModel::courseZainInitPayment(int courseId, int methodId,
+                                                           const QString &phone) const
 {
-    return postByToken(subscription(courseId, methodId) + QStringLiteral("/zain/initpayment?phone=") + q(phone));
+    return postByToken(subscription(courseId, methodId) + QStringLiteral("/zain/initpayment?phone=") +
+                       q(phone));
 }
 
-QCoro::Task<RequestResult> ApiModel::courseZainConfirmPayment(int courseId, int methodId, const QString &phone,
-                                                              const QString &requestId, const QString &otp) const
+QCoro::Task<RequestResult> ApiModel::courseZainConfirmPayment(int courseId, int methodId,
+                                                              const QString &phone, const QString &requestId,
+                                                              const QString &otp) const
 {
-    return postByToken(subscription(courseId, methodId) + QStringLiteral("/zain/confirm-payment?phone=") + q(phone)
-                       + QStringLiteral("&otp=") + q(otp) + QStringLiteral("&zain_srid=") + q(requestId));
+    return postByToken(subscription(courseId, methodId) + QStringLiteral("/zain/confirm-payment?phone=") +
+                       q(phone) + QStringLiteral("&otp=") + q(otp) + QStringLiteral("&zain_srid=") +
+                       q(requestId));
 }
 
 QCoro::Task<RequestResult> ApiModel::zainUnSubscribe(int courseId, int methodId, const QString &phone) const
 {
-    return postByToken(subscription(courseId, methodId) + QStringLiteral("/zain/un-subscribe?phone=") + q(phone));
+    return postByToken(subscription(courseId, methodId) + QStringLiteral("/zain/un-subscribe?phone=") +
+                       q(phone));
 }
 
-QCoro::Task<RequestResult> ApiModel::courseSpayInitPayment(int courseId, int methodId, const QString &phone) const
+QCoro::Task<RequestResult> ApiModel::courseSpayInitPayment(int courseId, int methodId,
+                                                           const QString &phone) const
 {
-    return postByToken(subscription(courseId, methodId) + QStringLiteral("/sudani/initpayment?phone=") + q(phone));
+    return postByToken(subscription(courseId, methodId) + QStringLiteral("/sudani/initpayment?phone=") +
+                       q(phone));
 }
 
-QCoro::Task<RequestResult> ApiModel::courseSpayConfirmPayment(int courseId, int methodId, const QString &requestId,
-                                                              const QString &pin, const QString &phone) const
+QCoro::Task<RequestResult> ApiModel::courseSpayConfirmPayment(int courseId, int methodId,
+                                                              const QString &requestId, const QString &pin,
+                                                              const QString &phone) const
 {
-    return postByToken(subscription(courseId, methodId) + QStringLiteral("/sudani/confirm-payment?pin_code=")
-                       + q(pin) + QStringLiteral("&srid=") + q(requestId) + QStringLiteral("&phone=") + q(phone));
+    return postByToken(subscription(courseId, methodId) +
+                       QStringLiteral("/sudani/confirm-payment?pin_code=") + q(pin) +
+                       QStringLiteral("&srid=") + q(requestId) + QStringLiteral("&phone=") + q(phone));
 }
 
 QCoro::Task<RequestResult> ApiModel::spayUnSubscribe(int courseId, int methodId, const QString &phone) const
 {
-    return postByToken(subscription(courseId, methodId) + QStringLiteral("/sudani/un-subscribe?phone=") + q(phone));
+    return postByToken(subscription(courseId, methodId) + QStringLiteral("/sudani/un-subscribe?phone=") +
+                       q(phone));
 }
 
 QCoro::Task<RawResponse> ApiModel::testConnection() const
@@ -297,13 +314,14 @@ QCoro::Task<RawResponse> ApiModel::currentUser() const
                          network::jsonHeaders(currentToken()), /*decodeBody=*/true);
 }
 
-QCoro::Task<RawResponse> ApiModel::emailSignUp(const QString &fullName, const QString &phone, const QString &email,
-                                               const QString &password, const QString &confirmation) const
+QCoro::Task<RawResponse> ApiModel::emailSignUp(const QString &fullName, const QString &phone,
+                                               const QString &email, const QString &password,
+                                               const QString &confirmation) const
 {
-    const QString target = url(QStringLiteral("/auth/email-signup?full_name=") + q(fullName)
-                               + QStringLiteral("&phone=") + q(phone) + QStringLiteral("&email=") + q(email)
-                               + QStringLiteral("&password=") + q(password)
-                               + QStringLiteral("&password_confirmation=") + q(confirmation));
+    const QString target =
+        url(QStringLiteral("/auth/email-signup?full_name=") + q(fullName) + QStringLiteral("&phone=") +
+            q(phone) + QStringLiteral("&email=") + q(email) + QStringLiteral("&password=") + q(password) +
+            QStringLiteral("&password_confirmation=") + q(confirmation));
     return network::send(Method::Post, QUrl(target, QUrl::StrictMode), network::jsonHeaders(std::nullopt),
                          /*decodeBody=*/true);
 }

@@ -2,9 +2,8 @@
 
 #include "services/networking.h"
 
-#include <QString>
-
 #include <QCoroTask>
+#include <QString>
 
 namespace qiro {
 
@@ -24,8 +23,10 @@ public:
     [[nodiscard]] QCoro::Task<RequestResult> isPhoneExist(const QString &phone) const;
     [[nodiscard]] QCoro::Task<RequestResult> emailLogin(const QString &email, const QString &password) const;
 
-    [[nodiscard]] QCoro::Task<RequestResult> updateUserInfo(const QString &fullName, const QString &email) const;
-    [[nodiscard]] QCoro::Task<RequestResult> updateUserPassword(const QString &oldPassword, const QString &newPassword,
+    [[nodiscard]] QCoro::Task<RequestResult> updateUserInfo(const QString &fullName,
+                                                            const QString &email) const;
+    [[nodiscard]] QCoro::Task<RequestResult> updateUserPassword(const QString &oldPassword,
+                                                                const QString &newPassword,
                                                                 const QString &confirmation) const;
 
     // The full course list narrowed by the stored "pathId"/"classId"; sends the stored
@@ -55,24 +56,29 @@ public:
                                                                            const QString &phone) const;
     [[nodiscard]] QCoro::Task<RequestResult> courseMbokGetUserTransactions() const;
     [[nodiscard]] QCoro::Task<RequestResult> courseMtnInitPayment(int courseId, int methodId) const;
-    [[nodiscard]] QCoro::Task<RequestResult> courseMtnValidatePayment(int courseId, int methodId, const QString &phone,
+    [[nodiscard]] QCoro::Task<RequestResult> courseMtnValidatePayment(int courseId, int methodId,
+                                                                      const QString &phone,
                                                                       const QString &transactionId) const;
     [[nodiscard]] QCoro::Task<RequestResult> courseMtnUnSubscribe(int courseId, int methodId,
                                                                   const QString &phone) const;
     [[nodiscard]] QCoro::Task<RequestResult> courseZainInitPayment(int courseId, int methodId,
                                                                    const QString &phone) const;
     // Note the argument order: phone, request id, one-time code.
-    [[nodiscard]] QCoro::Task<RequestResult> courseZainConfirmPayment(int courseId, int methodId, const QString &phone,
+    [[nodiscard]] QCoro::Task<RequestResult> courseZainConfirmPayment(int courseId, int methodId,
+                                                                      const QString &phone,
                                                                       const QString &requestId,
                                                                       const QString &otp) const;
-    [[nodiscard]] QCoro::Task<RequestResult> zainUnSubscribe(int courseId, int methodId, const QString &phone) const;
+    [[nodiscard]] QCoro::Task<RequestResult> zainUnSubscribe(int courseId, int methodId,
+                                                             const QString &phone) const;
     [[nodiscard]] QCoro::Task<RequestResult> courseSpayInitPayment(int courseId, int methodId,
                                                                    const QString &phone) const;
     // Note the argument order: request id, PIN, phone.
     [[nodiscard]] QCoro::Task<RequestResult> courseSpayConfirmPayment(int courseId, int methodId,
-                                                                      const QString &requestId, const QString &pin,
+                                                                      const QString &requestId,
+                                                                      const QString &pin,
                                                                       const QString &phone) const;
-    [[nodiscard]] QCoro::Task<RequestResult> spayUnSubscribe(int courseId, int methodId, const QString &phone) const;
+    [[nodiscard]] QCoro::Task<RequestResult> spayUnSubscribe(int courseId, int methodId,
+                                                             const QString &phone) const;
 
     // The three requests the screens send themselves; they report the status and the body
     // decoded whatever the status.

@@ -76,8 +76,8 @@ const QRegularExpression &sudaniInternationalForm()
 
 bool ValidatePhone::isValidLoginPhoneNumber(const QString &text)
 {
-    static const QRegularExpression expression =
-        whole("^(((01)[0-9]{8})|((09)[0-9]{8})|((1)[0-9]{8})|((9)[0-9]{8})|((2491)[0-9]{8})|((2499)[0-9]{8}))$");
+    static const QRegularExpression expression = whole(
+        "^(((01)[0-9]{8})|((09)[0-9]{8})|((1)[0-9]{8})|((9)[0-9]{8})|((2491)[0-9]{8})|((2499)[0-9]{8}))$");
     return matches(expression, text);
 }
 

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QString>
-
 #include <optional>
 
 // Checks on what students type into phone and e-mail fields, and the forms in which each endpoint

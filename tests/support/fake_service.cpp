@@ -1,7 +1,7 @@
 #include "support/fake_service.h"
 
-#include "services/networking.h"
 #include "certificate_authority.h"
+#include "services/networking.h"
 #include "utilities/constant.h"
 
 #include <QJsonArray>
@@ -13,7 +13,6 @@
 #include <QTest>
 #include <QTimer>
 #include <QUrl>
-
 #include <deque>
 
 namespace qiro::test {
@@ -42,8 +41,8 @@ bool RecordedRequest::hasHeader(QByteArrayView name) const
 QByteArray RecordedRequest::apiTarget() const
 {
     const QByteArray prefix(FakeService::kApiPrefix);
-    if (target.startsWith(prefix) && (target.size() == prefix.size() || target.at(prefix.size()) == '/'
-                                      || target.at(prefix.size()) == '?'))
+    if (target.startsWith(prefix) && (target.size() == prefix.size() || target.at(prefix.size()) == '/' ||
+                                      target.at(prefix.size()) == '?'))
         return target.mid(prefix.size());
     return target;
 }
@@ -96,24 +95,42 @@ constexpr qsizetype kMaxHeaderBytes = 64 * 1024;
 QByteArray reasonPhrase(int status)
 {
     switch (status) {
-    case 200: return "OK";
-    case 201: return "Created";
-    case 204: return "No Content";
-    case 301: return "Moved Permanently";
-    case 302: return "Found";
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 405: return "Method Not Allowed";
-    case 409: return "Conflict";
-    case 422: return "Unprocessable Content";
-    case 429: return "Too Many Requests";
-    case 500: return "Internal Server Error";
-    case 501: return "Not Implemented";
-    case 502: return "Bad Gateway";
-    case 503: return "Service Unavailable";
-    default: return "Status";
+    case 200:
+        return "OK";
+    case 201:
+        return "Created";
+    case 204:
+        return "No Content";
+    case 301:
+        return "Moved Permanently";
+    case 302:
+        return "Found";
+    case 400:
+        return "Bad Request";
+    case 401:
+        return "Unauthorized";
+    case 403:
+        return "Forbidden";
+    case 404:
+        return "Not Found";
+    case 405:
+        return "Method Not Allowed";
+    case 409:
+        return "Conflict";
+    case 422:
+        return "Unprocessable Content";
+    case 429:
+        return "Too Many Requests";
+    case 500:
+        return "Internal Server Error";
+    case 501:
+        return "Not Implemented";
+    case 502:
+        return "Bad Gateway";
+    case 503:
+        return "Service Unavailable";
+    default:
+        return "Status";
     }
 }
 
@@ -123,10 +140,7 @@ class FakeConnection : public QObject
 {
 public:
     FakeConnection(FakeService *service, QSslSocket *socket, int number)
-        : QObject(service)
-        , m_service(service)
-        , m_socket(socket)
-        , m_number(number)
+        : QObject(service), m_service(service), m_socket(socket), m_number(number)
     {
         socket->setParent(this);
         connect(socket, &QSslSocket::readyRead, this, [this] { onReadyRead(); });
@@ -231,8 +245,8 @@ private:
     void fail(int status)
     {
         m_broken = true;
-        const QByteArray answer = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reasonPhrase(status)
-                                  + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
+        const QByteArray answer = "HTTP/1.1 " + QByteArray::number(status) + ' ' + reasonPhrase(status) +
+                                  "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n";
         QTimer::singleShot(0, this, [this, answer] {
             if (m_finished)
                 return;
@@ -275,12 +289,13 @@ private:
             m_socket->disconnectFromHost();
             return;
         }
-        QByteArray head = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status)
-                          + "\r\n";
+        QByteArray head =
+            "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
         if (!response.contentType.isEmpty())
             head += "Content-Type: " + response.contentType + "\r\n";
         // A stalled answer promises a body it never sends, so the client keeps waiting for it.
-        const qsizetype promised = response.stall ? std::max<qsizetype>(response.body.size(), 64) : response.body.size();
+        const qsizetype promised =
+            response.stall ? std::max<qsizetype>(response.body.size(), 64) : response.body.size();
         head += "Content-Length: " + QByteArray::number(promised) + "\r\n";
         for (const auto &[name, value] : response.headers)
             head += name + ": " + value + "\r\n";
@@ -318,14 +333,9 @@ struct FakeService::Held
     std::function<void()> send;
 };
 
-FakeService::FakeService(QObject *parent)
-    : FakeService(Identity::Loopback, parent)
-{
-}
+FakeService::FakeService(QObject *parent) : FakeService(Identity::Loopback, parent) {}
 
-FakeService::FakeService(Identity identity, QObject *parent)
-    : QObject(parent)
-    , m_identity(identity)
+FakeService::FakeService(Identity identity, QObject *parent) : QObject(parent), m_identity(identity)
 {
     qRegisterMetaType<qiro::test::RecordedRequest>();
 }
@@ -347,12 +357,14 @@ bool FakeService::start()
         return m_server->isListening();
     const devtls::CertificateAuthority authority =
         m_authority ? *m_authority
-                    : devtls::CertificateAuthority::create(QStringLiteral("Qiro test CA %1").arg(quintptr(this), 0, 16));
+                    : devtls::CertificateAuthority::create(
+                          QStringLiteral("Qiro test CA %1").arg(quintptr(this), 0, 16));
     if (!authority.isValid())
         return false;
     const devtls::CertifiedKey serverKey =
         m_identity == Identity::Loopback
-            ? authority.issueServerCertificate({QStringLiteral("localhost")}, {QHostAddress(QHostAddress::LocalHost)})
+            ? authority.issueServerCertificate({QStringLiteral("localhost")},
+                                               {QHostAddress(QHostAddress::LocalHost)})
             : authority.issueServerCertificate({QStringLiteral("wrong.example")}, {});
     m_caPem = authority.authority().certificatePem;
 

@@ -14,7 +14,6 @@
 #include <QString>
 #include <QStringList>
 #include <QUrlQuery>
-
 #include <functional>
 #include <memory>
 #include <optional>
@@ -26,11 +25,11 @@ namespace qiro::test {
 // One request as the fake service received it.
 struct RecordedRequest
 {
-    QByteArray method;                           // "GET", "POST", ...
-    QByteArray target;                           // path and query exactly as on the request line
-    QString path;                                // the path of `target`, percent-decoded, no query
-    QByteArray rawQuery;                         // the query of `target` as sent (no "?"); empty when none
-    bool hasQuery = false;                       // `target` holds a "?"
+    QByteArray method;                            // "GET", "POST", ...
+    QByteArray target;                            // path and query exactly as on the request line
+    QString path;                                 // the path of `target`, percent-decoded, no query
+    QByteArray rawQuery;                          // the query of `target` as sent (no "?"); empty when none
+    bool hasQuery = false;                        // `target` holds a "?"
     QList<QPair<QByteArray, QByteArray>> headers; // in the order received, names as sent
     QByteArray body;
     QByteArray head;    // the request line and header lines exactly as received, up to the blank line
@@ -50,12 +49,12 @@ struct FakeResponse
 {
     int status = 200;
     QByteArray body;
-    QByteArray contentType = "application/json"; // empty: no Content-Type header
+    QByteArray contentType = "application/json";  // empty: no Content-Type header
     QList<QPair<QByteArray, QByteArray>> headers; // extra headers, sent as given
-    int delayMs = 0;                 // answer this much later (always through the event loop)
-    bool stall = false;              // send the status line and headers, then nothing more
-    bool closeWithoutAnswer = false; // close the connection instead of answering
-    bool hold = false;               // keep the answer until FakeService::releaseHeld()
+    int delayMs = 0;                              // answer this much later (always through the event loop)
+    bool stall = false;                           // send the status line and headers, then nothing more
+    bool closeWithoutAnswer = false;              // close the connection instead of answering
+    bool hold = false;                            // keep the answer until FakeService::releaseHeld()
 
     // A JSON body (compact), "application/json".
     [[nodiscard]] static FakeResponse json(const QJsonValue &value, int status = 200);
@@ -91,7 +90,8 @@ public:
     using Handler = std::function<FakeResponse(const RecordedRequest &)>;
 
     // Whom the server certificate names.
-    enum class Identity {
+    enum class Identity
+    {
         Loopback,      // IP 127.0.0.1 and DNS "localhost": what the client connects to
         WrongHostName, // DNS "wrong.example" only: valid chain, wrong name
     };
@@ -110,8 +110,8 @@ public:
     bool start();
     [[nodiscard]] bool isListening() const;
     [[nodiscard]] quint16 port() const;
-    [[nodiscard]] QString origin() const;                          // "https://127.0.0.1:PORT"
-    [[nodiscard]] QString baseUrl() const;                         // origin() + "/api"
+    [[nodiscard]] QString origin() const;                         // "https://127.0.0.1:PORT"
+    [[nodiscard]] QString baseUrl() const;                        // origin() + "/api"
     [[nodiscard]] QString url(const QString &pathAndQuery) const; // baseUrl() + pathAndQuery
 
     [[nodiscard]] QByteArray caCertificatePem() const;

@@ -4,6 +4,7 @@
 #include "utilities/constant.h"
 
 #include <QCoreApplication>
+#include <QCoroTask>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -11,9 +12,6 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <QCoroTask>
-
 #include <functional>
 #include <memory>
 
@@ -27,7 +25,8 @@ namespace {
 using Call = std::function<QCoro::Task<RequestResult>(const ApiModel &)>;
 
 // Which token an operation must send.
-enum class Token {
+enum class Token
+{
     Current, // authToken() at the time of the call
     Stored,  // the stored "authToken"
     None,    // no "Authorization", no JSON headers (postData)
@@ -97,8 +96,8 @@ private:
         }
         QCOMPARE(request.header("Content-Type"), QByteArray("application/json"));
         QCOMPARE(request.header("Accept"), QByteArray("application/json"));
-        const QByteArray expected = token == Token::Current ? QByteArray("Bearer ") + kCurrent
-                                                            : QByteArray("Bearer ") + kStored;
+        const QByteArray expected =
+            token == Token::Current ? QByteArray("Bearer ") + kCurrent : QByteArray("Bearer ") + kStored;
         QCOMPARE(request.header("Authorization"), expected);
     }
 
@@ -143,81 +142,122 @@ private Q_SLOTS:
         using A = const ApiModel &;
         const QString phone = QStringLiteral("249912345678");
 
-        row("auth", [](A api) { return api.auth(); }, "GET", "/auth/user", Token::Stored);
-        row("phoneLogin", [](A api) { return api.phoneLogin("249912345678", "1234"); }, "POST",
+        row(
+            "auth", [](A api) { return api.auth(); }, "GET", "/auth/user", Token::Stored);
+        row(
+            "phoneLogin", [](A api) { return api.phoneLogin("249912345678", "1234"); }, "POST",
             "/auth/phone-login?phone=249912345678&temp_sms_pin_check=1234", Token::None);
-        row("phoneLogin encoded", [](A api) { return api.phoneLogin("+249 91", "1&2=3"); }, "POST",
+        row(
+            "phoneLogin encoded", [](A api) { return api.phoneLogin("+249 91", "1&2=3"); }, "POST",
             "/auth/phone-login?phone=%2B249%2091&temp_sms_pin_check=1%262%3D3", Token::None);
-        row("isPhoneExist", [](A api) { return api.isPhoneExist("0912 345#6"); }, "POST",
+        row(
+            "isPhoneExist", [](A api) { return api.isPhoneExist("0912 345#6"); }, "POST",
             "/auth/is-phone-exist?phone=0912%20345%236", Token::None);
-        row("emailLogin", [](A api) { return api.emailLogin("a+b@x.sd", "p=w#d&x y"); }, "POST",
+        row(
+            "emailLogin", [](A api) { return api.emailLogin("a+b@x.sd", "p=w#d&x y"); }, "POST",
             "/auth/email-login?email=a%2Bb%40x.sd&password=p%3Dw%23d%26x%20y", Token::None);
-        row("updateUserInfo Arabic", [](A api) { return api.updateUserInfo(QStringLiteral("محمد علي"), "m@x.sd"); },
-            "POST",
+        row(
+            "updateUserInfo Arabic",
+            [](A api) { return api.updateUserInfo(QStringLiteral("محمد علي"), "m@x.sd"); }, "POST",
             "/auth/update/user/info?full_name=%D9%85%D8%AD%D9%85%D8%AF%20%D8%B9%D9%84%D9%8A&email=m%40x.sd",
             Token::Current);
-        row("updateUserPassword", [](A api) { return api.updateUserPassword("old pw", "n+1/?", "n+1/?"); }, "POST",
+        row(
+            "updateUserPassword", [](A api) { return api.updateUserPassword("old pw", "n+1/?", "n+1/?"); },
+            "POST",
             "/auth/update/user/password?old_password=old%20pw&new_password=n%2B1%2F%3F"
             "&new_password_confirmation=n%2B1%2F%3F",
             Token::Current);
-        row("getAllCourse", [](A api) { return api.getAllCourse(); }, "GET", "/all-courses", Token::Stored);
-        row("getCourseByName", [](A api) { return api.getCourseByName("a b&c=d+e#f"); }, "GET",
+        row(
+            "getAllCourse", [](A api) { return api.getAllCourse(); }, "GET", "/all-courses", Token::Stored);
+        row(
+            "getCourseByName", [](A api) { return api.getCourseByName("a b&c=d+e#f"); }, "GET",
             "/all-courses?course=a%20b%26c%3Dd%2Be%23f", Token::Current);
-        row("getCourseByName Arabic", [](A api) { return api.getCourseByName(QStringLiteral("رياضيات")); }, "GET",
-            "/all-courses?course=%D8%B1%D9%8A%D8%A7%D8%B6%D9%8A%D8%A7%D8%AA", Token::Current);
-        row("getCourseByName unreserved and percent", [](A api) { return api.getCourseByName("Az09-._~%41"); },
-            "GET", "/all-courses?course=Az09-._~%2541", Token::Current);
-        row("getCourseByName empty", [](A api) { return api.getCourseByName(QString()); }, "GET",
+        row(
+            "getCourseByName Arabic", [](A api) { return api.getCourseByName(QStringLiteral("رياضيات")); },
+            "GET", "/all-courses?course=%D8%B1%D9%8A%D8%A7%D8%B6%D9%8A%D8%A7%D8%AA", Token::Current);
+        row(
+            "getCourseByName unreserved and percent",
+            [](A api) { return api.getCourseByName("Az09-._~%41"); }, "GET",
+            "/all-courses?course=Az09-._~%2541", Token::Current);
+        row(
+            "getCourseByName empty", [](A api) { return api.getCourseByName(QString()); }, "GET",
             "/all-courses?course=", Token::Current);
-        row("getCourseByPath", [](A api) { return api.getCourseByPath(3); }, "GET", "/all-courses?studypath=3",
-            Token::Current);
-        row("getCourseByPathAndClass", [](A api) { return api.getCourseByPathAndClass(3, 7); }, "GET",
+        row(
+            "getCourseByPath", [](A api) { return api.getCourseByPath(3); }, "GET",
+            "/all-courses?studypath=3", Token::Current);
+        row(
+            "getCourseByPathAndClass", [](A api) { return api.getCourseByPathAndClass(3, 7); }, "GET",
             "/all-courses?studypath=3&&studyclass=7", Token::Current);
-        row("getFilterData", [](A api) { return api.getFilterData(); }, "GET", "/course/filter/studypath",
+        row(
+            "getFilterData", [](A api) { return api.getFilterData(); }, "GET", "/course/filter/studypath",
             Token::Current);
-        row("getCourseClassFilter", [](A api) { return api.getCourseClassFilter(); }, "GET",
+        row(
+            "getCourseClassFilter", [](A api) { return api.getCourseClassFilter(); }, "GET",
             "/course/filter/studyclass", Token::Current);
-        row("getCourseInfo", [](A api) { return api.getCourseInfo(12); }, "GET", "/course/12/details",
+        row(
+            "getCourseInfo", [](A api) { return api.getCourseInfo(12); }, "GET", "/course/12/details",
             Token::Current);
-        row("getCourseSections", [](A api) { return api.getCourseSections(12); }, "GET", "/course/12/sections",
-            Token::Current);
-        row("getCourseSectionContents", [](A api) { return api.getCourseSectionContents(12, 5); }, "GET",
+        row(
+            "getCourseSections", [](A api) { return api.getCourseSections(12); }, "GET",
+            "/course/12/sections", Token::Current);
+        row(
+            "getCourseSectionContents", [](A api) { return api.getCourseSectionContents(12, 5); }, "GET",
             "/course/12/section/5/contents?per_page=50", Token::Current);
-        row("getWorksheetSections", [](A api) { return api.getWorksheetSections(12); }, "GET",
+        row(
+            "getWorksheetSections", [](A api) { return api.getWorksheetSections(12); }, "GET",
             "/course/12/worksheeet-sections", Token::Current);
-        row("getWorksheetContents", [](A api) { return api.getWorksheetContents(12, 5); }, "GET",
+        row(
+            "getWorksheetContents", [](A api) { return api.getWorksheetContents(12, 5); }, "GET",
             "/course/12/section/5/worksheeet-contents?per_page=50", Token::Current);
-        row("getAllAds", [](A api) { return api.getAllAds(); }, "GET", "/ads", Token::Current);
-        row("checkForUpdates", [](A api) { return api.checkForUpdates("windows"); }, "GET",
+        row(
+            "getAllAds", [](A api) { return api.getAllAds(); }, "GET", "/ads", Token::Current);
+        row(
+            "checkForUpdates", [](A api) { return api.checkForUpdates("windows"); }, "GET",
             "/updater/check-updates?os_type=windows", Token::Current);
-        row("courseFreeEnrolment", [](A api) { return api.courseFreeEnrolment(12, 4); }, "GET",
+        row(
+            "courseFreeEnrolment", [](A api) { return api.courseFreeEnrolment(12, 4); }, "GET",
             "/course/12/method/4/enrol-user/free", Token::Current);
-        row("courseMbokConfirmSubscription", [phone](A api) { return api.courseMbokConfirmSubscription(12, 4, phone); },
-            "POST", "/course/12/Subscription/4/mbok/subscribe?phone=249912345678", Token::Current);
-        row("courseMbokGetUserTransactions", [](A api) { return api.courseMbokGetUserTransactions(); }, "GET",
+        row(
+            "courseMbokConfirmSubscription",
+            [phone](A api) { return api.courseMbokConfirmSubscription(12, 4, phone); }, "POST",
+            "/course/12/Subscription/4/mbok/subscribe?phone=249912345678", Token::Current);
+        row(
+            "courseMbokGetUserTransactions", [](A api) { return api.courseMbokGetUserTransactions(); }, "GET",
             "/mbok/user/transactions", Token::Current);
-        row("courseMtnInitPayment", [](A api) { return api.courseMtnInitPayment(12, 4); }, "GET",
+        row(
+            "courseMtnInitPayment", [](A api) { return api.courseMtnInitPayment(12, 4); }, "GET",
             "/course/12/Subscription/4/mtn/initpayment", Token::Current);
-        row("courseMtnValidatePayment", [phone](A api) { return api.courseMtnValidatePayment(12, 4, phone, "tx 1/2"); },
-            "POST", "/course/12/Subscription/4/mtn/validate-payment?phone_number=249912345678&MTN_transaction_id=tx%201%2F2",
+        row(
+            "courseMtnValidatePayment",
+            [phone](A api) { return api.courseMtnValidatePayment(12, 4, phone, "tx 1/2"); }, "POST",
+            "/course/12/Subscription/4/mtn/"
+            "validate-payment?phone_number=249912345678&MTN_transaction_id=tx%201%2F2",
             Token::Current);
-        row("courseMtnUnSubscribe", [phone](A api) { return api.courseMtnUnSubscribe(12, 4, phone); }, "POST",
+        row(
+            "courseMtnUnSubscribe", [phone](A api) { return api.courseMtnUnSubscribe(12, 4, phone); }, "POST",
             "/course/12/Subscription/4/mtn/un-subscribe?phone=249912345678", Token::Current);
-        row("courseZainInitPayment", [phone](A api) { return api.courseZainInitPayment(12, 4, phone); }, "POST",
-            "/course/12/Subscription/4/zain/initpayment?phone=249912345678", Token::Current);
-        row("courseZainConfirmPayment",
+        row(
+            "courseZainInitPayment", [phone](A api) { return api.courseZainInitPayment(12, 4, phone); },
+            "POST", "/course/12/Subscription/4/zain/initpayment?phone=249912345678", Token::Current);
+        row(
+            "courseZainConfirmPayment",
             [phone](A api) { return api.courseZainConfirmPayment(12, 4, phone, "srid-9", "4321"); }, "POST",
             "/course/12/Subscription/4/zain/confirm-payment?phone=249912345678&otp=4321&zain_srid=srid-9",
             Token::Current);
-        row("zainUnSubscribe", [phone](A api) { return api.zainUnSubscribe(12, 4, phone); }, "POST",
+        row(
+            "zainUnSubscribe", [phone](A api) { return api.zainUnSubscribe(12, 4, phone); }, "POST",
             "/course/12/Subscription/4/zain/un-subscribe?phone=249912345678", Token::Current);
-        row("courseSpayInitPayment", [](A api) { return api.courseSpayInitPayment(12, 4, "249112345678"); }, "POST",
-            "/course/12/Subscription/4/sudani/initpayment?phone=249112345678", Token::Current);
-        row("courseSpayConfirmPayment",
-            [](A api) { return api.courseSpayConfirmPayment(12, 4, "srid-7", "8765", "249112345678"); }, "POST",
+        row(
+            "courseSpayInitPayment", [](A api) { return api.courseSpayInitPayment(12, 4, "249112345678"); },
+            "POST", "/course/12/Subscription/4/sudani/initpayment?phone=249112345678", Token::Current);
+        row(
+            "courseSpayConfirmPayment",
+            [](A api) { return api.courseSpayConfirmPayment(12, 4, "srid-7", "8765", "249112345678"); },
+            "POST",
             "/course/12/Subscription/4/sudani/confirm-payment?pin_code=8765&srid=srid-7&phone=249112345678",
             Token::Current);
-        row("spayUnSubscribe", [](A api) { return api.spayUnSubscribe(12, 4, "249112345678"); }, "POST",
+        row(
+            "spayUnSubscribe", [](A api) { return api.spayUnSubscribe(12, 4, "249112345678"); }, "POST",
             "/course/12/Subscription/4/sudani/un-subscribe?phone=249112345678", Token::Current);
     }
 
@@ -244,8 +284,8 @@ private Q_SLOTS:
         QCOMPARE(result.json().toObject().value("target").toString(), QString::fromLatin1(request.target));
 
         // Only auth copies the stored token into the process-wide one.
-        QCOMPARE(authToken(), QString::fromLatin1(token == Token::Stored && target == "/auth/user" ? kStored
-                                                                                                     : kCurrent));
+        QCOMPARE(authToken(),
+                 QString::fromLatin1(token == Token::Stored && target == "/auth/user" ? kStored : kCurrent));
     }
 
     void tokenIsTakenWhenTheOperationStarts()
@@ -272,16 +312,17 @@ private Q_SLOTS:
                                    << QByteArray("/all-courses?studypath=3")
                                    << QByteArray("Authorization: Bearer tok\r\n");
         QTest::newRow("class only") << QVariantMap{{"classId", 7}} << QStringLiteral("tok")
-                                    << QByteArray("/all-courses") << QByteArray("Authorization: Bearer tok\r\n");
+                                    << QByteArray("/all-courses")
+                                    << QByteArray("Authorization: Bearer tok\r\n");
         QTest::newRow("path and class") << QVariantMap{{"pathId", 3}, {"classId", 7}} << QStringLiteral("tok")
                                         << QByteArray("/all-courses?studypath=3&&studyclass=7")
                                         << QByteArray("Authorization: Bearer tok\r\n");
-        QTest::newRow("no stored token") << QVariantMap{{"pathId", 12}} << QString()
-                                         << QByteArray("/all-courses?studypath=12")
-                                         << QByteArray("Authorization: Bearer \r\n");
-        QTest::newRow("path not a number") << QVariantMap{{"pathId", "three"}, {"classId", 7}}
-                                           << QStringLiteral("tok") << QByteArray("/all-courses")
-                                           << QByteArray("Authorization: Bearer tok\r\n");
+        QTest::newRow("no stored token")
+            << QVariantMap{{"pathId", 12}} << QString() << QByteArray("/all-courses?studypath=12")
+            << QByteArray("Authorization: Bearer \r\n");
+        QTest::newRow("path not a number")
+            << QVariantMap{{"pathId", "three"}, {"classId", 7}} << QStringLiteral("tok")
+            << QByteArray("/all-courses") << QByteArray("Authorization: Bearer tok\r\n");
     }
 
     void getAllCourseReadsTheSettings()
@@ -328,7 +369,8 @@ private Q_SLOTS:
         if (result.isJson())
             QCOMPARE(result.json().toObject().value("code").toInt(), 401);
         QCOMPARE(authToken(), QString());
-        QVERIFY2(onlyRequest().head.contains("\r\nAuthorization: Bearer \r\n"), onlyRequest().head.constData());
+        QVERIFY2(onlyRequest().head.contains("\r\nAuthorization: Bearer \r\n"),
+                 onlyRequest().head.constData());
     }
 
     void failureValues_data()
@@ -339,8 +381,9 @@ private Q_SLOTS:
         QTest::addColumn<int>("status");
         QTest::addColumn<QString>("expected");
 
-        QTest::newRow("phoneLogin 500 is absent") << Call([](const ApiModel &api) { return api.phoneLogin("1", "2"); })
-                                                  << QByteArray("POST") << "/auth/phone-login" << 500 << "absent";
+        QTest::newRow("phoneLogin 500 is absent")
+            << Call([](const ApiModel &api) { return api.phoneLogin("1", "2"); }) << QByteArray("POST")
+            << "/auth/phone-login" << 500 << "absent";
         QTest::newRow("emailLogin 401 is absent")
             << Call([](const ApiModel &api) { return api.emailLogin("a@b.c", "x"); }) << QByteArray("POST")
             << "/auth/email-login" << 401 << "absent";
@@ -367,9 +410,11 @@ private Q_SLOTS:
     {
         QTest::addColumn<bool>("worksheets");
         QTest::addColumn<QByteArray>("pathAndQuery");
-        QTest::newRow("contents page 2") << false << QByteArray("/course/12/section/5/contents?per_page=50&page=2");
+        QTest::newRow("contents page 2")
+            << false << QByteArray("/course/12/section/5/contents?per_page=50&page=2");
         QTest::newRow("contents, encoded values kept")
-            << false << QByteArray("/course/12/section/5/contents?per_page=50&page=3&q=a%20b%26c%3Dd%2B%23&x=%D8%B1");
+            << false
+            << QByteArray("/course/12/section/5/contents?per_page=50&page=3&q=a%20b%26c%3Dd%2B%23&x=%D8%B1");
         QTest::newRow("worksheets page 2")
             << true << QByteArray("/course/12/section/5/worksheeet-contents?page=2&per_page=50");
     }
@@ -381,8 +426,9 @@ private Q_SLOTS:
 
         const QString link = m_service->url(QString::fromLatin1(pathAndQuery));
         const ApiModel api;
-        const RequestResult result = QCoro::waitFor(worksheets ? api.getWorksheetContentsByPagination(link)
-                                                               : api.getCourseSectionContentsByPagination(link));
+        const RequestResult result =
+            QCoro::waitFor(worksheets ? api.getWorksheetContentsByPagination(link)
+                                      : api.getCourseSectionContentsByPagination(link));
         QVERIFY2(result.isJson(), qPrintable(describe(result)));
         const RecordedRequest request = onlyRequest();
         QCOMPARE(request.method, QByteArray("GET"));
@@ -400,15 +446,18 @@ private Q_SLOTS:
 
         const QStringList links{
             elsewhere.url(QStringLiteral("/course/1/section/1/contents?page=2")),
-            QStringLiteral("http://127.0.0.1:%1/api/course/1/section/1/contents?page=2").arg(m_service->port()),
-            QStringLiteral("https://localhost:%1/api/course/1/section/1/contents?page=2").arg(m_service->port()),
+            QStringLiteral("http://127.0.0.1:%1/api/course/1/section/1/contents?page=2")
+                .arg(m_service->port()),
+            QStringLiteral("https://localhost:%1/api/course/1/section/1/contents?page=2")
+                .arg(m_service->port()),
             QStringLiteral("/api/course/1/section/1/contents?page=2"),
         };
         const ApiModel api;
         for (const QString &link : links) {
             for (bool worksheets : {false, true}) {
-                const RequestResult result = QCoro::waitFor(worksheets ? api.getWorksheetContentsByPagination(link)
-                                                                       : api.getCourseSectionContentsByPagination(link));
+                const RequestResult result =
+                    QCoro::waitFor(worksheets ? api.getWorksheetContentsByPagination(link)
+                                              : api.getCourseSectionContentsByPagination(link));
                 QVERIFY2(result.isFailure(), qPrintable(link + QLatin1String(": ") + describe(result)));
                 QCOMPARE(result.failure().kind, TransportFailure::Kind::Other);
             }

@@ -1,8 +1,9 @@
+#include "certificate_authority.h"
 #include "services/networking.h"
 #include "support/fake_service.h"
-#include "certificate_authority.h"
 
 #include <QCoreApplication>
+#include <QCoroTask>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -11,9 +12,6 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <QCoroTask>
-
 #include <memory>
 
 using namespace qiro;
@@ -23,7 +21,12 @@ using qiro::test::RecordedRequest;
 
 namespace {
 
-enum class Operation { GetByToken, PostByToken, PostData };
+enum class Operation
+{
+    GetByToken,
+    PostByToken,
+    PostData
+};
 
 QCoro::Task<RequestResult> start(Operation operation, const QString &url, std::optional<QString> token)
 {
@@ -39,7 +42,8 @@ QCoro::Task<RequestResult> start(Operation operation, const QString &url, std::o
     return NetworkHelper(url).postData();
 }
 
-RequestResult run(Operation operation, const QString &url, std::optional<QString> token = QStringLiteral("tok"))
+RequestResult run(Operation operation, const QString &url,
+                  std::optional<QString> token = QStringLiteral("tok"))
 {
     return QCoro::waitFor(start(operation, url, std::move(token)));
 }
@@ -111,7 +115,8 @@ private Q_SLOTS:
         for (const QSslCertificate &root : system)
             QVERIFY(roots.contains(root));
         QVERIFY(roots.contains(m_service->caCertificate()));
-        QVERIFY(QSslConfiguration::defaultConfiguration().caCertificates().contains(m_service->caCertificate()));
+        QVERIFY(
+            QSslConfiguration::defaultConfiguration().caCertificates().contains(m_service->caCertificate()));
     }
 
     void resultRules_data()
@@ -130,35 +135,36 @@ private Q_SLOTS:
         QTest::newRow("postData 200 object") << Operation::PostData << 200 << object << "json" << objectValue;
         QTest::newRow("get 200 []") << Operation::GetByToken << 200 << QByteArray("[]") << "json"
                                     << QJsonValue(QJsonArray{});
-        QTest::newRow("get 200 string") << Operation::GetByToken << 200 << QByteArray("\"x\"") << "json"
-                                        << QJsonValue("x");
-        QTest::newRow("get 200 number") << Operation::GetByToken << 200 << QByteArray(" 3 ") << "json"
-                                        << QJsonValue(3);
-        QTest::newRow("get 200 false") << Operation::GetByToken << 200 << QByteArray("false") << "json"
-                                       << QJsonValue(false);
-        QTest::newRow("get 200 null") << Operation::GetByToken << 200 << QByteArray("null") << "json"
-                                      << QJsonValue(QJsonValue::Null);
+        QTest::newRow("get 200 string")
+            << Operation::GetByToken << 200 << QByteArray("\"x\"") << "json" << QJsonValue("x");
+        QTest::newRow("get 200 number")
+            << Operation::GetByToken << 200 << QByteArray(" 3 ") << "json" << QJsonValue(3);
+        QTest::newRow("get 200 false")
+            << Operation::GetByToken << 200 << QByteArray("false") << "json" << QJsonValue(false);
+        QTest::newRow("get 200 null")
+            << Operation::GetByToken << 200 << QByteArray("null") << "json" << QJsonValue(QJsonValue::Null);
 
         QTest::newRow("get 401") << Operation::GetByToken << 401 << object << "status" << QJsonValue();
-        QTest::newRow("get 201 is not 200") << Operation::GetByToken << 201 << object << "status" << QJsonValue();
-        QTest::newRow("get 404 html body unread") << Operation::GetByToken << 404 << QByteArray("<html>")
-                                                  << "status" << QJsonValue();
+        QTest::newRow("get 201 is not 200")
+            << Operation::GetByToken << 201 << object << "status" << QJsonValue();
+        QTest::newRow("get 404 html body unread")
+            << Operation::GetByToken << 404 << QByteArray("<html>") << "status" << QJsonValue();
         QTest::newRow("post 500") << Operation::PostByToken << 500 << object << "status" << QJsonValue();
         QTest::newRow("post 422") << Operation::PostByToken << 422 << object << "status" << QJsonValue();
         QTest::newRow("postData 404") << Operation::PostData << 404 << object << "absent" << QJsonValue();
         QTest::newRow("postData 500") << Operation::PostData << 500 << object << "absent" << QJsonValue();
         QTest::newRow("postData 401") << Operation::PostData << 401 << object << "absent" << QJsonValue();
 
-        QTest::newRow("get 200 not json") << Operation::GetByToken << 200 << QByteArray("<html>oops</html>")
-                                          << "invalid" << QJsonValue();
-        QTest::newRow("get 200 empty") << Operation::GetByToken << 200 << QByteArray() << "invalid"
-                                       << QJsonValue();
-        QTest::newRow("get 200 two values") << Operation::GetByToken << 200 << QByteArray("1,2") << "invalid"
-                                            << QJsonValue();
-        QTest::newRow("get 200 truncated") << Operation::GetByToken << 200 << QByteArray(R"({"code":)")
-                                           << "invalid" << QJsonValue();
-        QTest::newRow("postData 200 not json") << Operation::PostData << 200 << QByteArray("ok") << "invalid"
-                                               << QJsonValue();
+        QTest::newRow("get 200 not json")
+            << Operation::GetByToken << 200 << QByteArray("<html>oops</html>") << "invalid" << QJsonValue();
+        QTest::newRow("get 200 empty")
+            << Operation::GetByToken << 200 << QByteArray() << "invalid" << QJsonValue();
+        QTest::newRow("get 200 two values")
+            << Operation::GetByToken << 200 << QByteArray("1,2") << "invalid" << QJsonValue();
+        QTest::newRow("get 200 truncated")
+            << Operation::GetByToken << 200 << QByteArray(R"({"code":)") << "invalid" << QJsonValue();
+        QTest::newRow("postData 200 not json")
+            << Operation::PostData << 200 << QByteArray("ok") << "invalid" << QJsonValue();
     }
 
     void resultRules()
@@ -196,13 +202,16 @@ private Q_SLOTS:
         QTest::addColumn<bool>("jsonHeaders");
         QTest::addColumn<QByteArray>("authorizationLine"); // empty: none expected
 
-        QTest::newRow("getByToken") << Operation::GetByToken << std::optional<QString>(QStringLiteral("abc.DEF-1"))
-                                    << QByteArray("GET") << true << QByteArray("Authorization: Bearer abc.DEF-1\r\n");
-        QTest::newRow("getByToken empty token") << Operation::GetByToken << std::optional<QString>(QString())
-                                                << QByteArray("GET") << true
-                                                << QByteArray("Authorization: Bearer \r\n");
-        QTest::newRow("postByToken") << Operation::PostByToken << std::optional<QString>(QStringLiteral("t0k"))
-                                     << QByteArray("POST") << true << QByteArray("Authorization: Bearer t0k\r\n");
+        QTest::newRow("getByToken") << Operation::GetByToken
+                                    << std::optional<QString>(QStringLiteral("abc.DEF-1"))
+                                    << QByteArray("GET") << true
+                                    << QByteArray("Authorization: Bearer abc.DEF-1\r\n");
+        QTest::newRow("getByToken empty token")
+            << Operation::GetByToken << std::optional<QString>(QString()) << QByteArray("GET") << true
+            << QByteArray("Authorization: Bearer \r\n");
+        QTest::newRow("postByToken") << Operation::PostByToken
+                                     << std::optional<QString>(QStringLiteral("t0k")) << QByteArray("POST")
+                                     << true << QByteArray("Authorization: Bearer t0k\r\n");
         QTest::newRow("postData") << Operation::PostData << std::optional<QString>(QStringLiteral("ignored"))
                                   << QByteArray("POST") << false << QByteArray();
     }
@@ -246,25 +255,31 @@ private Q_SLOTS:
         QTest::addColumn<QString>("expected");
 
         const QString arabic = QStringLiteral("رياضيات الصف الثالث");
-        const auto utf8 = [](const QString &text) { return QByteArray(R"({"name":")") + text.toUtf8() + "\"}"; };
+        const auto utf8 = [](const QString &text) {
+            return QByteArray(R"({"name":")") + text.toUtf8() + "\"}";
+        };
 
-        QTest::newRow("utf-8 named") << QByteArray("application/json; charset=utf-8") << utf8(arabic) << arabic;
-        QTest::newRow("UTF-8 quoted") << QByteArray("application/json;charset=\"UTF-8\"") << utf8(arabic) << arabic;
+        QTest::newRow("utf-8 named") << QByteArray("application/json; charset=utf-8") << utf8(arabic)
+                                     << arabic;
+        QTest::newRow("UTF-8 quoted")
+            << QByteArray("application/json;charset=\"UTF-8\"") << utf8(arabic) << arabic;
         // JSON's own rule: no charset means UTF-8 (ISO-8859-1 here would mangle every Arabic text).
         QTest::newRow("no charset") << QByteArray("application/json") << utf8(arabic) << arabic;
         QTest::newRow("no content type") << QByteArray() << utf8(arabic) << arabic;
-        QTest::newRow("unknown charset") << QByteArray("application/json; charset=x-no-such-charset") << utf8(arabic)
-                                         << arabic;
-        QTest::newRow("other parameter first") << QByteArray("application/json; q=1; charset=utf-8") << utf8(arabic)
-                                               << arabic;
+        QTest::newRow("unknown charset")
+            << QByteArray("application/json; charset=x-no-such-charset") << utf8(arabic) << arabic;
+        QTest::newRow("other parameter first")
+            << QByteArray("application/json; q=1; charset=utf-8") << utf8(arabic) << arabic;
 
         const QString french = QStringLiteral("café crème");
-        QTest::newRow("iso-8859-1 honoured") << QByteArray("application/json; charset=ISO-8859-1")
-                                             << QByteArray(R"({"name":")") + french.toLatin1() + "\"}" << french;
+        QTest::newRow("iso-8859-1 honoured")
+            << QByteArray("application/json; charset=ISO-8859-1")
+            << QByteArray(R"({"name":")") + french.toLatin1() + "\"}" << french;
 
         QStringEncoder toUtf16(QStringConverter::Utf16LE);
         const QByteArray utf16 = toUtf16(QStringLiteral("{\"name\":\"") + arabic + QStringLiteral("\"}"));
-        QTest::newRow("utf-16le honoured") << QByteArray("application/json; charset=utf-16le") << utf16 << arabic;
+        QTest::newRow("utf-16le honoured")
+            << QByteArray("application/json; charset=utf-16le") << utf16 << arabic;
     }
 
     void charsets()
@@ -443,7 +458,9 @@ private Q_SLOTS:
         FakeService elsewhere;
         QVERIFY(elsewhere.start());
         elsewhere.trustInClient();
-        elsewhere.setFallback([](const RecordedRequest &) { return FakeResponse::json(QJsonObject{{"leak", true}}); });
+        elsewhere.setFallback([](const RecordedRequest &) {
+            return FakeResponse::json(QJsonObject{{"leak", true}});
+        });
 
         const auto redirect = [](const QString &location) {
             FakeResponse response = FakeResponse::withStatus(302);

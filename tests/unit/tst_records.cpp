@@ -35,8 +35,7 @@ QString field(const std::optional<QJsonValue> &value)
     return QString::fromUtf8(json.mid(1, json.size() - 2));
 }
 
-template <typename... Fields>
-QString line(const Fields &...fields)
+template <typename... Fields> QString line(const Fields &...fields)
 {
     return QStringList{field(fields)...}.join(u" | ");
 }
@@ -96,8 +95,7 @@ QString describe(const AdsListData &r)
     return line(r.type, r.adsImage, r.text1, r.text2, r.text3, r.visible);
 }
 
-template <typename Record>
-QStringList describe(const QList<Record> &list)
+template <typename Record> QStringList describe(const QList<Record> &list)
 {
     QStringList lines;
     for (const Record &record : list)
@@ -132,24 +130,22 @@ QJsonValue parse(const char *json)
 struct FillKind
 {
     const char *name;
-    const char *fixture;  // a valid input with at least two elements
-    bool plainArray;      // handed the array itself rather than an answer with "data"
-    qsizetype leading;    // entries the fill puts before the records (the class bar's "all")
-    bool appends;         // keeps the records of earlier fills
-    QStringList members;  // the typed members it reads from an element
-    QStringList raw;      // the members it keeps as raw JSON
+    const char *fixture; // a valid input with at least two elements
+    bool plainArray;     // handed the array itself rather than an answer with "data"
+    qsizetype leading;   // entries the fill puts before the records (the class bar's "all")
+    bool appends;        // keeps the records of earlier fills
+    QStringList members; // the typed members it reads from an element
+    QStringList raw;     // the members it keeps as raw JSON
     FillResult (*fill)(RecordLists &, const QJsonValue &);
     QStringList (*records)(const RecordLists &);
 };
 
-template <auto Fill, auto List>
-FillResult runFill(RecordLists &lists, const QJsonValue &json)
+template <auto Fill, auto List> FillResult runFill(RecordLists &lists, const QJsonValue &json)
 {
     return Fill(lists.*List, json);
 }
 
-template <auto List>
-QStringList recordsOf(const RecordLists &lists)
+template <auto List> QStringList recordsOf(const RecordLists &lists)
 {
     return describe(lists.*List);
 }
@@ -159,41 +155,111 @@ QStringList recordsOf(const RecordLists &lists)
 const QList<FillKind> &fillKinds()
 {
     static const QList<FillKind> kinds{
-        {"courseData", "courses.json", false, 0, false,
+        {"courseData",
+         "courses.json",
+         false,
+         0,
+         false,
          {u"identifier"_s, u"studyClassId"_s, u"courseImage"_s, u"courseName"_s, u"class"_s, u"teacherData"_s,
           u"teacherImage"_s, u"isUserSubscribe"_s},
-         {}, QIRO_FILL(CourseListData::courseData, courseList)},
-        {"sectionData", "sections.json", false, 0, false,
-         {u"identifier"_s, u"sectionName"_s, u"sectionContent"_s}, {},
+         {},
+         QIRO_FILL(CourseListData::courseData, courseList)},
+        {"sectionData",
+         "sections.json",
+         false,
+         0,
+         false,
+         {u"identifier"_s, u"sectionName"_s, u"sectionContent"_s},
+         {},
          QIRO_FILL(CourseSectionListData::sectionData, sectionList)},
-        {"sectionContentData", "section_contents_page1.json", false, 0, true,
-         {u"thumbnailImage"_s, u"contentName"_s, u"vimeoVideoDuration"_s}, {u"vimeoVideoFiles"_s},
+        {"sectionContentData",
+         "section_contents_page1.json",
+         false,
+         0,
+         true,
+         {u"thumbnailImage"_s, u"contentName"_s, u"vimeoVideoDuration"_s},
+         {u"vimeoVideoFiles"_s},
          QIRO_FILL(CourseSectionContentListData::sectionContentData, sectionContentList)},
-        {"videoQualityData", "video_files.json", true, 0, false, {u"video_info"_s, u"video_link"_s}, {},
+        {"videoQualityData",
+         "video_files.json",
+         true,
+         0,
+         false,
+         {u"video_info"_s, u"video_link"_s},
+         {},
          QIRO_FILL(VideoQualityList::videoQualityData, videoQualityList)},
-        {"worksheetSectionData", "worksheet_sections.json", false, 0, false,
-         {u"identifier"_s, u"sectionName"_s, u"sectionContent"_s}, {},
+        {"worksheetSectionData",
+         "worksheet_sections.json",
+         false,
+         0,
+         false,
+         {u"identifier"_s, u"sectionName"_s, u"sectionContent"_s},
+         {},
          QIRO_FILL(WorksheetSectionListData::sectionData, worksheetSectionList)},
-        {"contentData", "worksheet_contents.json", false, 0, false,
-         {u"courseId"_s, u"worksheetSectionId"_s, u"identifier"_s, u"sectionName"_s, u"details"_s, u"File"_s}, {},
+        {"contentData",
+         "worksheet_contents.json",
+         false,
+         0,
+         false,
+         {u"courseId"_s, u"worksheetSectionId"_s, u"identifier"_s, u"sectionName"_s, u"details"_s, u"File"_s},
+         {},
          QIRO_FILL(WorksheetContentListData::contentData, contentList)},
-        {"studyPathFilterData", "filter_data.json", false, 0, false, {u"identifier"_s, u"pathName"_s},
-         {u"classes"_s}, QIRO_FILL(StudyPathFilterList::studyPathFilterData, studyPathList)},
-        {"studyClassFilterData", "classes.json", true, 0, false, {u"id"_s, u"name"_s}, {},
+        {"studyPathFilterData",
+         "filter_data.json",
+         false,
+         0,
+         false,
+         {u"identifier"_s, u"pathName"_s},
+         {u"classes"_s},
+         QIRO_FILL(StudyPathFilterList::studyPathFilterData, studyPathList)},
+        {"studyClassFilterData",
+         "classes.json",
+         true,
+         0,
+         false,
+         {u"id"_s, u"name"_s},
+         {},
          QIRO_FILL(StudyClassFilterList::studyClassFilterData, studyClassList)},
-        {"classBarData", "class_bar.json", false, 1, false, {u"identifier"_s, u"className"_s}, {},
+        {"classBarData",
+         "class_bar.json",
+         false,
+         1,
+         false,
+         {u"identifier"_s, u"className"_s},
+         {},
          QIRO_FILL(StudyClassFilterListBar::studyClassFilterData, studyClassBarList)},
-        {"enrolmentData", "enrolment_methods.json", false, 0, false,
+        {"enrolmentData",
+         "enrolment_methods.json",
+         false,
+         0,
+         false,
          {u"identifier"_s, u"enrolType"_s, u"enrolmentDuration"_s, u"enrolmentCost"_s, u"status"_s,
           u"isAutoRenewal"_s},
-         {}, QIRO_FILL(EnrolmentListData::enrolmentData, enrolmentMethodData)},
-        {"userEnrolmentData", "user_enrolments.json", false, 0, false,
-         {u"enrolmentType"_s, u"isEnrolled"_s, u"courseId"_s, u"enrolmentId"_s, u"status"_s}, {},
+         {},
+         QIRO_FILL(EnrolmentListData::enrolmentData, enrolmentMethodData)},
+        {"userEnrolmentData",
+         "user_enrolments.json",
+         false,
+         0,
+         false,
+         {u"enrolmentType"_s, u"isEnrolled"_s, u"courseId"_s, u"enrolmentId"_s, u"status"_s},
+         {},
          QIRO_FILL(UserEnrolmentListData::userEnrolmentData, userEnrolmentList)},
-        {"transactionData", "transactions.json", false, 0, false, {u"Amount"_s, u"creationDate"_s}, {},
+        {"transactionData",
+         "transactions.json",
+         false,
+         0,
+         false,
+         {u"Amount"_s, u"creationDate"_s},
+         {},
          QIRO_FILL(MbokTransactionHistoryListData::transactionData, transactionList)},
-        {"adsData", "ads.json", false, 0, false,
-         {u"Type"_s, u"AdsImage"_s, u"Text1"_s, u"Text2"_s, u"Text3"_s, u"Visible"_s}, {},
+        {"adsData",
+         "ads.json",
+         false,
+         0,
+         false,
+         {u"Type"_s, u"AdsImage"_s, u"Text1"_s, u"Text2"_s, u"Text3"_s, u"Visible"_s},
+         {},
          QIRO_FILL(AdsListData::adsData, adsList)},
     };
     return kinds;
@@ -281,11 +347,12 @@ void TestRecords::courseData()
     const FillResult result = CourseListData::courseData(lists.courseList, fixture(u"courses.json"_s));
     QVERIFY2(result.ok(), qPrintable(result.reason()));
     QVERIFY(result.reason().isEmpty());
-    QCOMPARE(describe(lists.courseList),
-             (QStringList{
-                 u"101 | 7 | \"https://cdn.example/courses/101.png\" | \"الرياضيات\" | \"الصف الثامن\" | \"أحمد علي\" | \"https://cdn.example/teachers/3.png\" | true"_s,
-                 u"102 | 8 | \"https://cdn.example/courses/102.png\" | \"English Grammar\" | \"Grade 9\" | \"Sara Hassan\" | \"https://cdn.example/teachers/4.png\" | false"_s,
-             }));
+    QCOMPARE(
+        describe(lists.courseList),
+        (QStringList{
+            u"101 | 7 | \"https://cdn.example/courses/101.png\" | \"الرياضيات\" | \"الصف الثامن\" | \"أحمد علي\" | \"https://cdn.example/teachers/3.png\" | true"_s,
+            u"102 | 8 | \"https://cdn.example/courses/102.png\" | \"English Grammar\" | \"Grade 9\" | \"Sara Hassan\" | \"https://cdn.example/teachers/4.png\" | false"_s,
+        }));
 }
 
 void TestRecords::sectionData()
@@ -317,7 +384,8 @@ void TestRecords::sectionContentDataAppendsPages()
         u"\"https://cdn.example/thumbs/3.jpg\" | \"الدرس 3\" | [{\"video_info\":{\"public_name\":\"240p\",\"quality\":\"240p\"},\"video_link\":\"http://127.0.0.1:8081/video/3/240p.mp4\"}] | \"01:02:00\""_s);
 
     // A lesson's files, as kept, are what the quality list reads.
-    QVERIFY(VideoQualityList::videoQualityData(lists.videoQualityList, *lists.sectionContentList.at(0).vimeoVideoFiles)
+    QVERIFY(VideoQualityList::videoQualityData(lists.videoQualityList,
+                                               *lists.sectionContentList.at(0).vimeoVideoFiles)
                 .ok());
     QCOMPARE(describe(lists.videoQualityList),
              (QStringList{u"\"360p\" | \"SD 360p\" | \"http://127.0.0.1:8081/video/1/360p.mp4\""_s,
@@ -340,13 +408,15 @@ void TestRecords::videoQualityData()
 void TestRecords::worksheetData()
 {
     RecordLists lists;
-    QVERIFY(WorksheetSectionListData::sectionData(lists.worksheetSectionList, fixture(u"worksheet_sections.json"_s))
+    QVERIFY(WorksheetSectionListData::sectionData(lists.worksheetSectionList,
+                                                  fixture(u"worksheet_sections.json"_s))
                 .ok());
     QCOMPARE(describe(lists.worksheetSectionList),
              (QStringList{u"21 | \"أوراق العمل\" | 121"_s, u"22 | \"Revision\" | 3"_s}));
     QVERIFY(lists.sectionList.isEmpty());
 
-    QVERIFY(WorksheetContentListData::contentData(lists.contentList, fixture(u"worksheet_contents.json"_s)).ok());
+    QVERIFY(
+        WorksheetContentListData::contentData(lists.contentList, fixture(u"worksheet_contents.json"_s)).ok());
     QCOMPARE(describe(lists.contentList),
              (QStringList{
                  u"101 | 21 | 501 | \"ورقة 1\" | \"الكسور\" | \"https://cdn.example/sheets/501.pdf\""_s,
@@ -357,15 +427,23 @@ void TestRecords::worksheetData()
 void TestRecords::filterData()
 {
     RecordLists lists;
-    QVERIFY(StudyPathFilterList::studyPathFilterData(lists.studyPathList, fixture(u"filter_data.json"_s)).ok());
-    QCOMPARE(describe(lists.studyPathList),
-             (QStringList{u"1 | \"الأساس\" | [{\"id\":7,\"name\":\"الصف الثامن\"},{\"id\":8,\"name\":\"الصف التاسع\"}]"_s,
-                          u"2 | \"الثانوي\" | []"_s}));
+    QVERIFY(
+        StudyPathFilterList::studyPathFilterData(lists.studyPathList, fixture(u"filter_data.json"_s)).ok());
+    QCOMPARE(
+        describe(lists.studyPathList),
+        (QStringList{
+            u"1 | \"الأساس\" | [{\"id\":7,\"name\":\"الصف الثامن\"},{\"id\":8,\"name\":\"الصف التاسع\"}]"_s,
+            u"2 | \"الثانوي\" | []"_s}));
 
     // Choosing a path lists its classes from the raw "classes" kept on the path.
-    QVERIFY(StudyClassFilterList::studyClassFilterData(lists.studyClassList, *lists.studyPathList.at(0).classes).ok());
-    QCOMPARE(describe(lists.studyClassList), (QStringList{u"7 | \"الصف الثامن\""_s, u"8 | \"الصف التاسع\""_s}));
-    QVERIFY(StudyClassFilterList::studyClassFilterData(lists.studyClassList, *lists.studyPathList.at(1).classes).ok());
+    QVERIFY(
+        StudyClassFilterList::studyClassFilterData(lists.studyClassList, *lists.studyPathList.at(0).classes)
+            .ok());
+    QCOMPARE(describe(lists.studyClassList),
+             (QStringList{u"7 | \"الصف الثامن\""_s, u"8 | \"الصف التاسع\""_s}));
+    QVERIFY(
+        StudyClassFilterList::studyClassFilterData(lists.studyClassList, *lists.studyPathList.at(1).classes)
+            .ok());
     QVERIFY(lists.studyClassList.isEmpty());
     QVERIFY(lists.studyClassBarList.isEmpty());
 }
@@ -373,7 +451,9 @@ void TestRecords::filterData()
 void TestRecords::classBarPutsAllFirst()
 {
     RecordLists lists;
-    QVERIFY(StudyClassFilterListBar::studyClassFilterData(lists.studyClassBarList, fixture(u"class_bar.json"_s)).ok());
+    QVERIFY(
+        StudyClassFilterListBar::studyClassFilterData(lists.studyClassBarList, fixture(u"class_bar.json"_s))
+            .ok());
     QCOMPARE(lists.studyClassBarList.size(), 4);
     // "الكل" spelled out in UTF-8 bytes, so a wrongly encoded literal in the program cannot pass.
     const QString all = QString::fromUtf8("\xd8\xa7\xd9\x84\xd9\x83\xd9\x84");
@@ -392,16 +472,18 @@ void TestRecords::classBarPutsAllFirst()
 void TestRecords::enrolmentData()
 {
     RecordLists lists;
-    QVERIFY(EnrolmentListData::enrolmentData(lists.enrolmentMethodData, fixture(u"enrolment_methods.json"_s)).ok());
-    QCOMPARE(describe(lists.enrolmentMethodData),
-             (QStringList{u"31 | \"free\" | 30 | 0 | 1 | false"_s, u"32 | \"mbok\" | 90 | 2500 | 1 | true"_s}));
+    QVERIFY(EnrolmentListData::enrolmentData(lists.enrolmentMethodData, fixture(u"enrolment_methods.json"_s))
+                .ok());
+    QCOMPARE(describe(lists.enrolmentMethodData), (QStringList{u"31 | \"free\" | 30 | 0 | 1 | false"_s,
+                                                               u"32 | \"mbok\" | 90 | 2500 | 1 | true"_s}));
 }
 
 void TestRecords::userEnrolmentData()
 {
     RecordLists lists;
     QVERIFY(
-        UserEnrolmentListData::userEnrolmentData(lists.userEnrolmentList, fixture(u"user_enrolments.json"_s)).ok());
+        UserEnrolmentListData::userEnrolmentData(lists.userEnrolmentList, fixture(u"user_enrolments.json"_s))
+            .ok());
     QCOMPARE(describe(lists.userEnrolmentList),
              (QStringList{u"\"zain\" | true | 101 | 33 | 1"_s, u"\"spay\" | false | 102 | 34 | 0"_s}));
 
@@ -413,21 +495,25 @@ void TestRecords::userEnrolmentData()
 void TestRecords::transactionData()
 {
     RecordLists lists;
-    QVERIFY(MbokTransactionHistoryListData::transactionData(lists.transactionList, fixture(u"transactions.json"_s))
+    QVERIFY(MbokTransactionHistoryListData::transactionData(lists.transactionList,
+                                                            fixture(u"transactions.json"_s))
                 .ok());
-    QCOMPARE(describe(lists.transactionList),
-             (QStringList{u"\"2500.00\" | \"2024-03-01 10:15:00\""_s, u"\"-150.50\" | \"2024-03-02 18:40:12\""_s}));
+    QCOMPARE(describe(lists.transactionList), (QStringList{u"\"2500.00\" | \"2024-03-01 10:15:00\""_s,
+                                                           u"\"-150.50\" | \"2024-03-02 18:40:12\""_s}));
 }
 
 void TestRecords::adsDataKeepsInvisibleAndOnlyTheLastFill()
 {
     RecordLists lists;
     QVERIFY(AdsListData::adsData(lists.adsList, fixture(u"ads.json"_s)).ok());
-    QCOMPARE(describe(lists.adsList),
-             (QStringList{u"\"1\" | \"https://cdn.example/ads/1.png\" | \"عرض خاص\" | \"اشترك الآن\" | \"1133\" | true"_s,
-                          u"\"2\" | \"https://cdn.example/ads/2.png\" | \"Hidden\" | \"\" | \"\" | false"_s}));
+    QCOMPARE(
+        describe(lists.adsList),
+        (QStringList{
+            u"\"1\" | \"https://cdn.example/ads/1.png\" | \"عرض خاص\" | \"اشترك الآن\" | \"1133\" | true"_s,
+            u"\"2\" | \"https://cdn.example/ads/2.png\" | \"Hidden\" | \"\" | \"\" | false"_s}));
 
-    QVERIFY(AdsListData::adsData(lists.adsList, parse(R"({"data": [{"Type": "3", "Visible": false}]})")).ok());
+    QVERIFY(
+        AdsListData::adsData(lists.adsList, parse(R"({"data": [{"Type": "3", "Visible": false}]})")).ok());
     QCOMPARE(describe(lists.adsList), QStringList{u"\"3\" | - | - | - | - | false"_s});
 }
 
@@ -577,12 +663,14 @@ void TestRecords::memberOfWrongTypeFails_data()
     QTest::addColumn<QJsonValue>("value");
     for (qsizetype i = 0; i < fillKinds().size(); ++i) {
         const FillKind &fill = fillKinds().at(i);
-        const QJsonObject element = elementsOf(fill, fixture(QString::fromLatin1(fill.fixture))).at(1).toObject();
+        const QJsonObject element =
+            elementsOf(fill, fixture(QString::fromLatin1(fill.fixture))).at(1).toObject();
         for (const QString &member : fill.members) {
             QVERIFY2(element.contains(member), qPrintable(member)); // the fixture has every member
             const QJsonValue value = wrongTypeFor(element.value(member));
             QTest::addRow("%s: %s as %s", fill.name, qPrintable(member),
-                          qPrintable(QString::fromUtf8(QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact))))
+                          qPrintable(QString::fromUtf8(
+                              QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact))))
                 << int(i) << member << value;
         }
     }
@@ -651,10 +739,12 @@ void TestRecords::missingOrNullMemberIsAbsent()
     null.insert(member, QJsonValue::Null);
 
     RecordLists withMissing;
-    const FillResult missingResult = fill.fill(withMissing, withElements(fill, good, QJsonArray{missing, elements.at(1)}));
+    const FillResult missingResult =
+        fill.fill(withMissing, withElements(fill, good, QJsonArray{missing, elements.at(1)}));
     QVERIFY2(missingResult.ok(), qPrintable(missingResult.reason()));
     RecordLists withNull;
-    const FillResult nullResult = fill.fill(withNull, withElements(fill, good, QJsonArray{null, elements.at(1)}));
+    const FillResult nullResult =
+        fill.fill(withNull, withElements(fill, good, QJsonArray{null, elements.at(1)}));
     QVERIFY2(nullResult.ok(), qPrintable(nullResult.reason()));
 
     const QStringList expected = fill.records(full);

@@ -7,7 +7,15 @@ using namespace Qt::StringLiterals;
 
 namespace {
 
-enum Check { LoginPhone, SignUpPhone, ZainPhone, SudaniPhone, LoginEmail, SignUpEmail };
+enum Check
+{
+    LoginPhone,
+    SignUpPhone,
+    ZainPhone,
+    SudaniPhone,
+    LoginEmail,
+    SignUpEmail
+};
 
 bool runCheck(int check, const QString &text)
 {
@@ -29,7 +37,14 @@ bool runCheck(int check, const QString &text)
     return false;
 }
 
-enum Transform { LoginTransform, MtnTransform, SudaniTransform, ZainTransform, SignUpTransform };
+enum Transform
+{
+    LoginTransform,
+    MtnTransform,
+    SudaniTransform,
+    ZainTransform,
+    SignUpTransform
+};
 
 std::optional<QString> runTransform(int transform, const QString &text)
 {
