@@ -119,9 +119,8 @@ Rectangle {
         onCurrentIndexChanged: view.screen.currentTab = currentIndex
         clip: true
 
-        // The tab pages come with their own screens; until then each tab is empty.
-        Item {}
-        Item {}
-        Item {}
+        TabHost { page: view.screen.catalogueTab }
+        TabHost { page: view.screen.walletTab }
+        TabHost { page: view.screen.accountTab }
     }
 }

@@ -25,6 +25,27 @@ NavigationHomeScreen::NavigationHomeScreen(MyApp &app, RequestResult courseRespo
     : Screen(parent), m_app(app), m_courseResponse(std::move(courseResponse)), m_userRecord(std::move(userRecord)),
       m_startTab(std::clamp(startTab, 0, tabCount() - 1)), m_currentTab(m_startTab), m_clock(&monotonicMs)
 {
+    m_catalogueTab = createCatalogueTab();
+    recreateWalletAndAccountTabs();
+}
+
+QObject *NavigationHomeScreen::createCatalogueTab()
+{
+    // TAB 0: the catalogue page, given the course response.
+    return nullptr;
+}
+
+void NavigationHomeScreen::recreateWalletAndAccountTabs()
+{
+    if (m_walletTab)
+        m_walletTab->deleteLater();
+    if (m_accountTab)
+        m_accountTab->deleteLater();
+    // TAB 1: the wallet page, given the user record.
+    m_walletTab = nullptr;
+    // TAB 2: the account page, given the user record and the course response.
+    m_accountTab = nullptr;
+    Q_EMIT tabPagesChanged();
 }
 
 QUrl NavigationHomeScreen::viewUrl() const
@@ -44,6 +65,7 @@ void NavigationHomeScreen::setCurrentTab(int tab)
 void NavigationHomeScreen::logoTapped()
 {
     ++m_redrawCount;
+    recreateWalletAndAccountTabs();
     Q_EMIT redrawCountChanged();
 }
 

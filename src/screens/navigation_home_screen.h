@@ -4,6 +4,7 @@
 #include "services/networking.h"
 
 #include <QJsonValue>
+#include <QPointer>
 
 #include <functional>
 #include <optional>
@@ -21,6 +22,12 @@ class NavigationHomeScreen final : public Screen
     Q_PROPERTY(int tabCount READ tabCount CONSTANT)
     // Bumped when the logo is tapped: the screen is drawn anew and nothing else happens.
     Q_PROPERTY(int redrawCount READ redrawCount NOTIFY redrawCountChanged)
+    // The tab pages' states. Each has a "viewUrl" property naming its QML view, which receives
+    // the state as its "page". The catalogue is made once, so it keeps its scroll position and
+    // search while tabs change; wallet and account are made anew on every redraw.
+    Q_PROPERTY(QObject *catalogueTab READ catalogueTab CONSTANT)
+    Q_PROPERTY(QObject *walletTab READ walletTab NOTIFY tabPagesChanged)
+    Q_PROPERTY(QObject *accountTab READ accountTab NOTIFY tabPagesChanged)
 
 public:
     // Two back actions within this many milliseconds (the limit included) end the program.
@@ -36,6 +43,9 @@ public:
     void setCurrentTab(int tab);
     [[nodiscard]] static constexpr int tabCount() { return 3; }
     [[nodiscard]] int redrawCount() const { return m_redrawCount; }
+    [[nodiscard]] QObject *catalogueTab() const { return m_catalogueTab; }
+    [[nodiscard]] QObject *walletTab() const { return m_walletTab; }
+    [[nodiscard]] QObject *accountTab() const { return m_accountTab; }
 
     Q_INVOKABLE void logoTapped();
 
@@ -49,8 +59,12 @@ public:
 Q_SIGNALS:
     void currentTabChanged();
     void redrawCountChanged();
+    void tabPagesChanged();
 
 private:
+    [[nodiscard]] QObject *createCatalogueTab();
+    void recreateWalletAndAccountTabs();
+
     MyApp &m_app;
     RequestResult m_courseResponse;
     QJsonValue m_userRecord;
@@ -59,6 +73,9 @@ private:
     int m_redrawCount = 0;
     std::optional<qint64> m_lastBackMs;
     std::function<qint64()> m_clock;
+    QPointer<QObject> m_catalogueTab;
+    QPointer<QObject> m_walletTab;
+    QPointer<QObject> m_accountTab;
 };
 
 } // namespace qiro

@@ -1,0 +1,213 @@
+#include "devserver.h"
+
+#include "accounts.h"
+#include "api.h"
+#include "catalogue.h"
+#include "certificate_authority.h"
+#include "http.h"
+#include "media.h"
+#include "request_log.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QPointer>
+#include <QSaveFile>
+#include <QSslCertificate>
+#include <QSslConfiguration>
+#include <QSslKey>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTimer>
+
+namespace qiro::devserver {
+namespace {
+
+bool fail(QString *error, const QString &message)
+{
+    if (error)
+        *error = message;
+    return false;
+}
+
+QByteArray readFile(const QString &path, QString *problem)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *problem = QStringLiteral("cannot read %1: %2").arg(path, file.errorString());
+        return {};
+    }
+    return file.readAll();
+}
+
+} // namespace
+
+DevServer::DevServer(DevServerOptions options, QObject *parent)
+    : QObject(parent), m_options(std::move(options)), m_catalogue(std::make_unique<Catalogue>()),
+      m_accounts(std::make_unique<AccountStore>())
+{
+    if (m_options.appVersion <= 0)
+        m_options.appVersion = defaultAppVersion();
+    if (m_options.schemeAuthority.isEmpty())
+        m_options.schemeAuthority = defaultSchemeAuthority();
+}
+
+DevServer::~DevServer()
+{
+    // Listeners and the video maker go first: they refer to the data members below.
+    delete m_secureFront;
+    delete m_mediaFront;
+    delete m_media;
+}
+
+int DevServer::defaultAppVersion()
+{
+    return QIRO_DEVSERVER_DEFAULT_APP_VERSION;
+}
+
+QString DevServer::defaultSchemeAuthority()
+{
+    return QStringLiteral(QIRO_DEVSERVER_DEFAULT_SCHEME_AUTHORITY);
+}
+
+QUrl DevServer::siteUrl() const
+{
+    return QUrl(QStringLiteral("https://127.0.0.1:%1").arg(m_port));
+}
+
+QUrl DevServer::apiUrl() const
+{
+    return QUrl(QStringLiteral("https://127.0.0.1:%1/api").arg(m_port));
+}
+
+QUrl DevServer::mediaUrl() const
+{
+    return QUrl(QStringLiteral("http://127.0.0.1:%1").arg(m_mediaPort));
+}
+
+bool DevServer::start(QString *error)
+{
+    if (m_api)
+        return fail(error, QStringLiteral("the server is already started"));
+
+    // Generated files.
+    if (m_options.stateDir.isEmpty()) {
+        m_temporaryDir =
+            std::make_unique<QTemporaryDir>(QDir::temp().filePath(QStringLiteral("qiro-devserver-XXXXXX")));
+        if (!m_temporaryDir->isValid())
+            return fail(
+                error,
+                QStringLiteral("cannot make a temporary directory: %1").arg(m_temporaryDir->errorString()));
+        m_stateDir = m_temporaryDir->path();
+    } else {
+        if (!QDir().mkpath(m_options.stateDir))
+            return fail(error, QStringLiteral("cannot make the state directory %1").arg(m_options.stateDir));
+        m_stateDir = QFileInfo(m_options.stateDir).absoluteFilePath();
+    }
+
+    // Certificates: an authority (fresh, or given), and a server certificate for the loopback.
+    devtls::CertificateAuthority authority;
+    if (!m_options.caCertFile.isEmpty() || !m_options.caKeyFile.isEmpty()) {
+        if (m_options.caCertFile.isEmpty() || m_options.caKeyFile.isEmpty())
+            return fail(error, QStringLiteral("--ca-cert and --ca-key go together"));
+        QString problem;
+        const QByteArray certificate = readFile(m_options.caCertFile, &problem);
+        const QByteArray key = problem.isEmpty() ? readFile(m_options.caKeyFile, &problem) : QByteArray();
+        if (!problem.isEmpty())
+            return fail(error, problem);
+        authority = devtls::CertificateAuthority::fromPem(certificate, key);
+    } else {
+        authority = devtls::CertificateAuthority::create(QStringLiteral("Qiro devserver CA"));
+    }
+    if (!authority.isValid())
+        return fail(error, QStringLiteral("no certificate authority"));
+    const devtls::CertifiedKey issued = authority.issueServerCertificate(
+        {QStringLiteral("localhost")}, {QHostAddress(QHostAddress::LocalHost)});
+    const QSslCertificate certificate(issued.certificatePem, QSsl::Pem);
+    const QSslKey key(issued.privateKeyPem, QSsl::Ec, QSsl::Pem);
+    if (certificate.isNull() || key.isNull())
+        return fail(error,
+                    QStringLiteral("the authority could not issue the server certificate (is the key the "
+                                   "authority certificate's own, and are both PEM?)"));
+    m_caPem = authority.authority().certificatePem;
+    m_caPath = m_options.caOutFile.isEmpty() ? QDir(m_stateDir).filePath(QStringLiteral("ca.pem"))
+                                             : QFileInfo(m_options.caOutFile).absoluteFilePath();
+    {
+        QSaveFile out(m_caPath);
+        if (!out.open(QIODevice::WriteOnly) || out.write(m_caPem) != m_caPem.size() || !out.commit())
+            return fail(
+                error,
+                QStringLiteral("cannot write the CA certificate to %1: %2").arg(m_caPath, out.errorString()));
+    }
+
+    if (!m_options.logFile.isEmpty()) {
+        auto log = std::make_unique<RequestLog>();
+        QString problem;
+        if (!log->open(m_options.logFile, &problem))
+            return fail(error,
+                        QStringLiteral("cannot open the request log %1: %2").arg(m_options.logFile, problem));
+        m_log = std::move(log);
+    }
+
+    // Listeners, on the loopback only.
+    auto secure = std::make_unique<HttpFront>(
+        [this](const QHttpServerRequest &request, QTcpSocket *socket) { handle(request, socket, true); });
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setLocalCertificate(certificate);
+    tls.setPrivateKey(key);
+    tls.setPeerVerifyMode(QSslSocket::VerifyNone);
+    secure->sslSetup(tls);
+    const quint16 port = secure->listen(QHostAddress::LocalHost, m_options.port);
+    if (port == 0)
+        return fail(error, QStringLiteral("cannot listen on 127.0.0.1:%1 (HTTPS)").arg(m_options.port));
+    auto plain = std::make_unique<HttpFront>(
+        [this](const QHttpServerRequest &request, QTcpSocket *socket) { handle(request, socket, false); });
+    const quint16 mediaPort = plain->listen(QHostAddress::LocalHost, m_options.mediaPort);
+    if (mediaPort == 0)
+        return fail(error,
+                    QStringLiteral("cannot listen on 127.0.0.1:%1 (HTTP, videos)").arg(m_options.mediaPort));
+    m_port = port;
+    m_mediaPort = mediaPort;
+    m_secureFront = secure.release();
+    m_secureFront->setParent(this);
+    m_mediaFront = plain.release();
+    m_mediaFront->setParent(this);
+
+    m_media = new MediaLibrary(*m_catalogue, m_stateDir, this);
+    connect(m_media, &MediaLibrary::videosFinished, this, &DevServer::videosFinished);
+    ApiSettings settings;
+    settings.siteUrl = siteUrl().toString();
+    settings.mediaUrl = mediaUrl().toString();
+    settings.appVersion = m_options.appVersion;
+    settings.schemeAuthority = m_options.schemeAuthority;
+    settings.mtnStartCode = m_options.mtnStartCode;
+    m_api = std::make_unique<Api>(*m_catalogue, *m_accounts, *m_media, settings);
+
+    if (m_options.videos)
+        m_media->startVideos(m_options.ffmpeg);
+    else
+        m_media->disableVideos();
+    return true;
+}
+
+void DevServer::handle(const QHttpServerRequest &request, QTcpSocket *socket, bool secure)
+{
+    Request parsed = Request::from(request);
+    HttpReply reply = secure ? m_api->secure(parsed) : m_api->media(parsed);
+    if (m_log)
+        m_log->record(parsed, secure ? u"api" : u"media", reply.status, reply.body.size());
+    if (m_options.latencyMs <= 0) {
+        writeReply(socket, parsed, reply);
+        return;
+    }
+    // QtHttpServer 6.4 has no asynchronous responder, but the connection is ours to write to:
+    // the answer is written when the timer fires, unless the client has gone by then.
+    QTimer::singleShot(
+        m_options.latencyMs, this,
+        [socket = QPointer<QTcpSocket>(socket), parsed = std::move(parsed), reply = std::move(reply)] {
+            if (socket)
+                writeReply(socket, parsed, reply);
+        });
+}
+
+} // namespace qiro::devserver

@@ -1,0 +1,91 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+#include <memory>
+
+class QHttpServerRequest;
+class QTcpSocket;
+class QTemporaryDir;
+
+namespace qiro::devserver {
+
+class AccountStore;
+class Api;
+class Catalogue;
+class HttpFront;
+class MediaLibrary;
+class RequestLog;
+
+struct DevServerOptions
+{
+    quint16 port = 0;      // HTTPS listener; 0 picks a free port
+    quint16 mediaPort = 0; // plain HTTP listener for the lesson videos; 0 picks a free port
+    QString stateDir;      // generated files; empty: a temporary directory removed at the end
+    QString caCertFile;    // an authority of one's own (both files, PEM) instead of a fresh one
+    QString caKeyFile;
+    QString caOutFile;       // where the authority's certificate is written; empty: <stateDir>/ca.pem
+    QString logFile;         // the request log; empty: none
+    int appVersion = 0;      // "App_Version" of the update record; 0: the client's own version
+    int latencyMs = 0;       // every answer waits this long
+    QString schemeAuthority; // of the "qiro:" success link; empty: the client's build setting
+    int mtnStartCode = 0;    // when not 0, every MTN start answers this "responseCode" (601: wrong SIM)
+    bool videos = true;      // make the lesson videos with ffmpeg
+    QString ffmpeg = QStringLiteral("ffmpeg");
+};
+
+// The stand-in learning service: HTTPS on 127.0.0.1 with the REST API and the generated files,
+// and plain HTTP on 127.0.0.1 for the lesson videos. All state lives in memory for one run.
+class DevServer : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit DevServer(DevServerOptions options, QObject *parent = nullptr);
+    ~DevServer() override;
+
+    [[nodiscard]] static int defaultAppVersion();
+    [[nodiscard]] static QString defaultSchemeAuthority();
+
+    // Makes the certificates, writes the authority's certificate, opens the log and both
+    // listeners, and starts making the videos. On failure says why and listens on nothing.
+    bool start(QString *error);
+
+    [[nodiscard]] QUrl apiUrl() const;   // "https://127.0.0.1:PORT/api"
+    [[nodiscard]] QUrl siteUrl() const;  // "https://127.0.0.1:PORT"
+    [[nodiscard]] QUrl mediaUrl() const; // "http://127.0.0.1:PORT"
+    [[nodiscard]] QString caCertificatePath() const { return m_caPath; }
+    [[nodiscard]] QByteArray caCertificatePem() const { return m_caPem; }
+    [[nodiscard]] QString stateDir() const { return m_stateDir; }
+    [[nodiscard]] const DevServerOptions &options() const { return m_options; }
+
+    [[nodiscard]] const Catalogue &catalogue() const { return *m_catalogue; }
+    [[nodiscard]] AccountStore &accounts() { return *m_accounts; }
+    [[nodiscard]] MediaLibrary &media() { return *m_media; }
+
+Q_SIGNALS:
+    // The lesson videos are ready (true), or cannot be made (false; media().videoStatus() says why).
+    void videosFinished(bool ok);
+
+private:
+    void handle(const QHttpServerRequest &request, QTcpSocket *socket, bool secure);
+
+    DevServerOptions m_options;
+    std::unique_ptr<QTemporaryDir> m_temporaryDir;
+    std::unique_ptr<Catalogue> m_catalogue;
+    std::unique_ptr<AccountStore> m_accounts;
+    std::unique_ptr<RequestLog> m_log;
+    std::unique_ptr<Api> m_api;
+    MediaLibrary *m_media = nullptr;
+    HttpFront *m_secureFront = nullptr;
+    HttpFront *m_mediaFront = nullptr;
+    QString m_stateDir;
+    QString m_caPath;
+    QByteArray m_caPem;
+    quint16 m_port = 0;
+    quint16 m_mediaPort = 0;
+};
+
+} // namespace qiro::devserver
