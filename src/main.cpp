@@ -4,6 +4,7 @@
 #include "player/vlc_instance.h"
 #include "services/networking.h"
 #include "services/settings_store.h"
+#include "ui/milestones.h"
 #include "ui/ui_setup.h"
 
 #include <QGuiApplication>
@@ -45,6 +46,7 @@ QCoro::Task<> startUp(QQmlApplicationEngine &engine, MyApp &root)
         co_return;
     }
     placeWindow(window);
+    ui::Milestones::watch(window, root.navigator());
     window->show();
     window->requestActivate();
     if (root.linkStream())
@@ -55,6 +57,7 @@ QCoro::Task<> startUp(QQmlApplicationEngine &engine, MyApp &root)
 
 int main(int argc, char *argv[])
 {
+    ui::Milestones::startClock();
     QGuiApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Qiro"));
     QCoreApplication::setApplicationName(QStringLiteral("qiro"));

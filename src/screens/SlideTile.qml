@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import Qiro
 
-// One introduction slide: title, picture, description.
+// One introduction slide: title, picture, description, as one centred column.
 Item {
     id: tile
 
@@ -13,10 +13,7 @@ Item {
     ColumnLayout {
         anchors.centerIn: parent
         width: Math.min(tile.width - 48, 560)
-        height: tile.height
-        spacing: 16
-
-        Item { Layout.fillHeight: true; Layout.maximumHeight: 40 }
+        spacing: 24
 
         Text {
             Layout.fillWidth: true
@@ -40,11 +37,11 @@ Item {
 
         Text {
             Layout.fillWidth: true
-            Layout.fillHeight: true
+            Layout.maximumHeight: tile.height - 300
             text: tile.description
             horizontalAlignment: Text.AlignHCenter
-            verticalAlignment: Text.AlignTop
             wrapMode: Text.Wrap
+            elide: Text.ElideRight
             font.family: Ui.fontFamily
             font.pixelSize: 14
             font.weight: Font.Medium
