@@ -81,15 +81,15 @@ RangeOutcome parseRange(const QByteArray &header, qint64 size, ByteRange *range)
     const QByteArray value = header.trimmed();
     if (!value.startsWith("bytes="))
         return RangeOutcome::Ignore;
-    const QByteArray spec = value.mid(6).trimmed();
+    const QByteArray rangeText = value.mid(6).trimmed();
     // Several ranges would need a multipart answer; the whole file is as correct an answer.
-    if (spec.contains(','))
+    if (rangeText.contains(','))
         return RangeOutcome::Ignore;
-    const qsizetype dash = spec.indexOf('-');
+    const qsizetype dash = rangeText.indexOf('-');
     if (dash < 0)
         return RangeOutcome::Ignore;
-    const QByteArray firstText = spec.left(dash).trimmed();
-    const QByteArray lastText = spec.mid(dash + 1).trimmed();
+    const QByteArray firstText = rangeText.left(dash).trimmed();
+    const QByteArray lastText = rangeText.mid(dash + 1).trimmed();
     bool ok = false;
     if (firstText.isEmpty()) {
         const qint64 suffix = lastText.toLongLong(&ok);

@@ -69,6 +69,18 @@ QHash<int, QByteArray> CourseListModel::roleNames() const
     };
 }
 
+void CourseListModel::refill(const std::function<void()> &fill)
+{
+    const int before = rowCount();
+    beginResetModel();
+    fill();
+    m_all = true;
+    m_rows.clear();
+    endResetModel();
+    if (before != rowCount())
+        Q_EMIT countChanged();
+}
+
 void CourseListModel::showAll()
 {
     const int before = rowCount();

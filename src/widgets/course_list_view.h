@@ -5,15 +5,16 @@
 #include <QAbstractListModel>
 #include <QList>
 
+#include <functional>
+
 namespace qiro {
 
 // The courses the catalogue grid shows: a view over the shared course list, never a copy of its
 // records. It holds either the whole list or the positions of the courses of one class, so a
 // class chip costs one pass over integers and the grid builds only the tiles in view.
 //
-// The model must be told when the shared list was refilled (showAll or showClass); until then it
-// keeps its rows, which all still name records of the list, because it never holds more rows than
-// the list has.
+// The shared list is refilled only through refill(), so the grid never reads a row the list no
+// longer holds.
 class CourseListModel final : public QAbstractListModel
 {
     Q_OBJECT
@@ -43,6 +44,8 @@ public:
     // The record shown in a row; null for a row that does not exist.
     [[nodiscard]] const CourseListData *courseAt(int row) const;
 
+    // Runs `fill`, which replaces the shared list's records, then shows the whole list.
+    void refill(const std::function<void()> &fill);
     // Every course of the shared list, in list order.
     void showAll();
     // The courses of the shared list whose studyClassId is `classId`, in list order.

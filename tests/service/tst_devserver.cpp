@@ -71,11 +71,11 @@ QJsonValue Answer::at(const QString &path) const
 }
 
 // Checks one member of an answer, written "path:type" or "path:type=value"; returns what is wrong.
-QString check(const Answer &answer, const QString &spec)
+QString check(const Answer &answer, const QString &expectation)
 {
-    const qsizetype colon = spec.indexOf(u':');
-    const QString path = spec.left(colon);
-    QString type = spec.mid(colon + 1);
+    const qsizetype colon = expectation.indexOf(u':');
+    const QString path = expectation.left(colon);
+    QString type = expectation.mid(colon + 1);
     std::optional<QString> expected;
     if (const qsizetype equals = type.indexOf(u'='); equals >= 0) {
         expected = type.mid(equals + 1);
@@ -83,7 +83,7 @@ QString check(const Answer &answer, const QString &spec)
     }
     const QJsonValue value = answer.at(path);
     const QString shown = QString::fromUtf8(QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact));
-    auto wrong = [&](const QString &why) { return QStringLiteral("%1: %2, got %3").arg(spec, why, shown); };
+    auto wrong = [&](const QString &why) { return QStringLiteral("%1: %2, got %3").arg(expectation, why, shown); };
     if (type == QLatin1String("int")) {
         if (!value.isDouble() || value.toDouble() != std::floor(value.toDouble()))
             return wrong(QStringLiteral("not an integer"));
@@ -112,7 +112,7 @@ QString check(const Answer &answer, const QString &spec)
         if (!value.isUndefined())
             return wrong(QStringLiteral("present"));
     } else {
-        return QStringLiteral("unknown check type in %1").arg(spec);
+        return QStringLiteral("unknown check type in %1").arg(expectation);
     }
     return {};
 }
@@ -490,8 +490,8 @@ void TestDevServer::everyPathAnswers()
              answer.header("Content-Type").constData());
     if (contentType == "application/json")
         QVERIFY2(answer.json.isObject(), answer.body.constData());
-    for (const QString &spec : checks) {
-        const QString problem = check(answer, spec);
+    for (const QString &expectation : checks) {
+        const QString problem = check(answer, expectation);
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
     }
 }
@@ -715,8 +715,8 @@ void TestDevServer::signUpValidation()
 
     const Answer answer = api("POST", QStringLiteral("/auth/email-signup?") + query);
     QCOMPARE(answer.status, status);
-    for (const QString &spec : checks) {
-        const QString problem = check(answer, spec);
+    for (const QString &expectation : checks) {
+        const QString problem = check(answer, expectation);
         QVERIFY2(problem.isEmpty(), qPrintable(problem));
     }
     if (status == 200)
@@ -1131,8 +1131,8 @@ void TestDevServer::unsubscribe()
     for (const QStringList &checks : {first, again}) {
         const Answer answer = api("POST", path, token);
         QCOMPARE(answer.status, 200);
-        for (const QString &spec : checks) {
-            const QString problem = check(answer, spec);
+        for (const QString &expectation : checks) {
+            const QString problem = check(answer, expectation);
             QVERIFY2(problem.isEmpty(), qPrintable(problem));
         }
     }
