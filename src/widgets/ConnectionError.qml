@@ -28,7 +28,7 @@ ListView {
     delegate: Column {
         width: view.width
         topPadding: 30
-        spacing: 30
+        spacing: 0
 
         Text {
             anchors.horizontalCenter: parent.horizontalCenter
@@ -46,6 +46,10 @@ ListView {
             font.family: Ui.fontFamily
             font.pixelSize: 16
             color: "#424242"
+        }
+        Item {
+            width: 1
+            height: 30
         }
         Text {
             anchors.horizontalCenter: parent.horizontalCenter

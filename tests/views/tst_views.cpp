@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
+#include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSignalSpy>
@@ -157,6 +158,45 @@ private Q_SLOTS:
                  QStringLiteral("update-download"));
         settle();
         shoot(language + QStringLiteral("-update-download"));
+    }
+
+    void sharedWidgets_data() { views_data(); }
+    void sharedWidgets()
+    {
+        QFETCH(QString, language);
+        startWindow(language);
+        // The two shared views, as a list screen and the course details would place them; the
+        // second error view has empty texts and must still show both icons.
+        QQmlComponent component(m_engine.get());
+        component.setData(R"qml(
+            import QtQuick
+            import Qiro
+            Rectangle {
+                anchors.fill: parent
+                color: Ui.pageBackground
+                Row {
+                    anchors.fill: parent
+                    ConnectionError {
+                        width: parent.width / 3; height: parent.height
+                        firstMessage: Ui.t("connection_error_msg1")
+                        secondMessage: Ui.t("connection_error_msg2")
+                    }
+                    ConnectionError { width: parent.width / 3; height: parent.height }
+                    Column {
+                        spacing: 16; topPadding: 30
+                        InfoBox { value: "12"; label: Ui.t("lesson"); icon: "" }
+                        InfoBox { value: "A long teacher name that wraps"; label: Ui.t("teacher"); icon: "" }
+                    }
+                }
+            })qml",
+                          QUrl(QStringLiteral("qrc:/qiro/Qiro/tests/SharedWidgets.qml")));
+        QVERIFY2(component.isReady(), qPrintable(component.errorString()));
+        std::unique_ptr<QObject> object(component.create());
+        QVERIFY(object);
+        auto *item = qobject_cast<QQuickItem *>(object.get());
+        item->setParentItem(m_window->contentItem());
+        settle();
+        shoot(language + QStringLiteral("-shared-widgets"));
     }
 };
 
