@@ -8,6 +8,21 @@ Rectangle {
     id: view
 
     required property QtObject screen
+    // Until both the tab bar and the pages exist, their index changes are their own set-up
+    // (each starts at 0 while its children arrive) and must not move the selected tab.
+    property bool ready: false
+    Component.onCompleted: {
+        pages.setCurrentIndex(view.screen.currentTab)
+        tabBar.setCurrentIndex(view.screen.currentTab)
+        ready = true
+    }
+    Connections {
+        target: view.screen
+        function onCurrentTabChanged() {
+            pages.setCurrentIndex(view.screen.currentTab)
+            tabBar.setCurrentIndex(view.screen.currentTab)
+        }
+    }
 
     color: "#FAFAFA"
 
@@ -72,8 +87,8 @@ Rectangle {
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.bottom: parent.bottom
-            currentIndex: view.screen.currentTab
-            onCurrentIndexChanged: view.screen.currentTab = currentIndex
+            currentIndex: pages.currentIndex
+            onCurrentIndexChanged: if (view.ready) view.screen.currentTab = currentIndex
             Material.background: Ui.primary
             Material.accent: "white"
             Material.foreground: "white"
@@ -115,8 +130,8 @@ Rectangle {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        currentIndex: view.screen.currentTab
-        onCurrentIndexChanged: view.screen.currentTab = currentIndex
+        currentIndex: tabBar.currentIndex
+        onCurrentIndexChanged: if (view.ready) view.screen.currentTab = currentIndex
         clip: true
 
         TabHost { page: view.screen.catalogueTab }

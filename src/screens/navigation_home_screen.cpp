@@ -3,6 +3,9 @@
 #include "app/my_app.h"
 #include "app/view_url.h"
 #include "language/translations.h"
+#include "screens/all_courses_screen.h"
+#include "screens/bottom_nav_screens/my_account_page.h"
+#include "screens/bottom_nav_screens/wallet_page.h"
 
 #include <QElapsedTimer>
 
@@ -32,7 +35,7 @@ NavigationHomeScreen::NavigationHomeScreen(MyApp &app, RequestResult courseRespo
 QObject *NavigationHomeScreen::createCatalogueTab()
 {
     // TAB 0: the catalogue page, given the course response.
-    return nullptr;
+    return new AllCoursePage(m_app, m_courseResponse, this);
 }
 
 void NavigationHomeScreen::recreateWalletAndAccountTabs()
@@ -42,9 +45,9 @@ void NavigationHomeScreen::recreateWalletAndAccountTabs()
     if (m_accountTab)
         m_accountTab->deleteLater();
     // TAB 1: the wallet page, given the user record.
-    m_walletTab = nullptr;
+    m_walletTab = new WalletPage(m_app, m_userRecord, this);
     // TAB 2: the account page, given the user record and the course response.
-    m_accountTab = nullptr;
+    m_accountTab = new MyAccountPage(m_app, m_userRecord, m_courseResponse, this);
     Q_EMIT tabPagesChanged();
 }
 

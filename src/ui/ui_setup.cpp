@@ -2,6 +2,7 @@
 
 #include "app/my_app.h"
 #include "language/translations.h"
+#include "ui/network_factory.h"
 
 #include <QDirIterator>
 #include <QFont>
@@ -35,6 +36,7 @@ void selectStyle()
 void prepareEngine(QQmlEngine &engine, MyApp &root)
 {
     engine.addImportPath(QStringLiteral("qrc:/qiro"));
+    NetworkFactory::install(engine);
     qmlRegisterSingletonInstance("Qiro.Core", 1, 0, "App", &root);
     qmlRegisterSingletonInstance("Qiro.Core", 1, 0, "Tr", Translations::notifier());
     qmlRegisterUncreatableType<Navigator>("Qiro.Core", 1, 0, "Navigator", QStringLiteral("owned by the root"));

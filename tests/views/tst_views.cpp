@@ -12,6 +12,8 @@
 
 #include <QDir>
 #include <QGuiApplication>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQuickItem>
@@ -100,6 +102,23 @@ private Q_SLOTS:
         QVERIFY(m_service->start());
         m_service->installAsApi();
         scriptHealthyService(*m_service, kAppVersion + 1);
+        serveQuietCatalogue();
+    }
+
+    // The catalogue under the main screen without pictures to fetch and without its
+    // advertisement, so only the views of this test are on screen.
+    void serveQuietCatalogue()
+    {
+        QJsonObject courses = courseListAnswer(3);
+        QJsonArray data = courses.value(QStringLiteral("data")).toArray();
+        for (qsizetype i = 0; i < data.size(); ++i) {
+            QJsonObject course = data.at(i).toObject();
+            course.insert(QStringLiteral("courseImage"), QString());
+            data.replace(i, course);
+        }
+        courses.insert(QStringLiteral("data"), data);
+        m_service->on("GET", QStringLiteral("/all-courses"), FakeResponse::json(courses));
+        m_service->on("GET", QStringLiteral("/ads"), FakeResponse::json(adsAnswer(false)));
     }
 
     void cleanup()
@@ -146,6 +165,7 @@ private Q_SLOTS:
 
         // Healthy service: the main screen, then the update popup over it.
         scriptHealthyService(*m_service, kAppVersion + 1);
+        serveQuietCatalogue();
         loading->retry();
         QTRY_COMPARE(nav.routeNames(), QStringList({"loading", "loading-screen", "update-popup"}));
         settle();

@@ -1,0 +1,346 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import QtQuick.Window
+import Qiro
+
+// A course's details; a shimmering skeleton while they load; a failure view with a retry button.
+Rectangle {
+    id: view
+
+    required property QtObject screen
+
+    readonly property bool waiting: screen.viewState === 0
+    readonly property bool failed: screen.viewState === 2
+    readonly property real winW: Window.window ? Window.window.width : width
+    readonly property real winH: Window.window ? Window.window.height : height
+
+    color: "white"
+
+    // The shimmer: a sweep of light across the grey bars while loading.
+    property real shimmer: 0
+    NumberAnimation on shimmer {
+        from: 0
+        to: 1
+        duration: 1200
+        loops: Animation.Infinite
+        running: view.waiting
+    }
+
+    component Bar: Rectangle {
+        radius: 4
+        color: "#33FFFFFF"
+        clip: true
+        Rectangle {
+            width: parent.width * 0.4
+            height: parent.height
+            x: -width + (parent.width + width) * view.shimmer
+            gradient: Gradient {
+                orientation: Gradient.Horizontal
+                GradientStop { position: 0; color: "#00FFFFFF" }
+                GradientStop { position: 0.5; color: "#55FFFFFF" }
+                GradientStop { position: 1; color: "#00FFFFFF" }
+            }
+        }
+    }
+
+    // Details and skeleton share one layout.
+    Item {
+        id: details
+        anchors.fill: parent
+        visible: !view.failed
+
+        Rectangle {
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.top: parent.top
+            height: view.winH * 0.4
+            color: Ui.deepOrangeAccent
+        }
+
+        Button {
+            id: backButton
+            anchors.top: parent.top
+            anchors.left: parent.left
+            anchors.margins: 8
+            flat: true
+            contentItem: Row {
+                spacing: 6
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: Ui.rightToLeft ? "\ue5c8" : "\ue5c4"
+                    font.family: Ui.iconFont
+                    font.pixelSize: 20
+                    color: "white"
+                }
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: Ui.t("back_button")
+                    font.family: Ui.fontFamily
+                    font.pixelSize: 14
+                    color: "white"
+                }
+            }
+            onClicked: view.screen.goBack()
+        }
+
+        RowLayout {
+            anchors.top: backButton.bottom
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            anchors.topMargin: 4
+            spacing: 0
+
+            Item { Layout.fillWidth: true }
+
+            // Start block: breadcrumb, title, description, teacher card.
+            ColumnLayout {
+                Layout.preferredWidth: view.winW * 0.5
+                Layout.maximumWidth: view.winW * 0.5
+                Layout.alignment: Qt.AlignTop
+                spacing: 12
+
+                Text {
+                    visible: !view.waiting
+                    Layout.fillWidth: true
+                    elide: Text.ElideRight
+                    horizontalAlignment: Text.AlignLeft
+                    text: view.screen.pathName + "  ›  " + view.screen.className + "  ›  " + view.screen.courseName
+                    font.family: Ui.fontFamily
+                    font.pixelSize: 14
+                    color: "white"
+                }
+                Bar { visible: view.waiting; Layout.preferredWidth: view.winW * 0.3; Layout.preferredHeight: 14 }
+                Text {
+                    visible: !view.waiting
+                    Layout.fillWidth: true
+                    wrapMode: Text.Wrap
+                    maximumLineCount: 2
+                    elide: Text.ElideRight
+                    horizontalAlignment: Text.AlignLeft
+                    text: view.screen.courseName
+                    font.family: Ui.fontFamily
+                    font.pixelSize: 28
+                    font.bold: true
+                    color: "white"
+                }
+                Bar { visible: view.waiting; Layout.preferredWidth: view.winW * 0.35; Layout.preferredHeight: 30 }
+                Text {
+                    visible: !view.waiting
+                    Layout.fillWidth: true
+                    Layout.maximumHeight: view.winH * 0.4 - 150
+                    wrapMode: Text.Wrap
+                    elide: Text.ElideRight
+                    horizontalAlignment: Text.AlignLeft
+                    text: view.screen.details
+                    font.family: Ui.fontFamily
+                    font.pixelSize: 14
+                    color: "white"
+                    clip: true
+                }
+                Repeater {
+                    model: view.waiting ? 3 : 0
+                    Bar {
+                        required property int index
+                        Layout.preferredWidth: view.winW * (0.45 - index * 0.08)
+                        Layout.preferredHeight: 12
+                    }
+                }
+
+                Rectangle {
+                    Layout.topMargin: 12
+                    Layout.preferredWidth: view.winW * 0.5
+                    Layout.preferredHeight: view.winH * 0.3
+                    radius: 16
+                    color: view.waiting ? "#EEEEEE" : "white"
+                    border.color: "#14000000"
+
+                    RowLayout {
+                        anchors.fill: parent
+                        anchors.margins: 12
+                        spacing: 16
+                        visible: !view.waiting
+
+                        Rectangle {
+                            Layout.preferredWidth: Math.min(view.winW * 0.15, parent.height * 1.2)
+                            Layout.fillHeight: true
+                            radius: 12
+                            color: "#EEEEEE"
+                            clip: true
+                            Image {
+                                anchors.fill: parent
+                                source: view.screen.teacherImage !== "" ? view.screen.teacherImage
+                                                                       : "qrc:/assets/images/userImage.jpg"
+                                sourceSize.width: Math.ceil(width * Screen.devicePixelRatio)
+                                fillMode: Image.PreserveAspectCrop
+                                asynchronous: true
+                                cache: true
+                            }
+                        }
+                        Text {
+                            Layout.fillWidth: true
+                            wrapMode: Text.Wrap
+                            text: Ui.t("teacher") + ": " + view.screen.teacherName
+                            font.family: Ui.fontFamily
+                            font.pixelSize: 24
+                            color: "#212121"
+                        }
+                    }
+                }
+            }
+
+            Item { Layout.fillWidth: true }
+
+            // End block: the course picture, the three boxes and "join_to_course".
+            Item {
+                Layout.preferredWidth: view.winW * 0.4
+                Layout.fillHeight: true
+                Layout.margins: 10
+
+                Rectangle {
+                    anchors.fill: parent
+                    anchors.topMargin: 4
+                    anchors.bottomMargin: -4
+                    radius: 16
+                    color: "#22000000"
+                }
+                Rectangle {
+                    id: endCard
+                    anchors.fill: parent
+                    radius: 16
+                    color: "white"
+
+                    ColumnLayout {
+                        anchors.fill: parent
+                        anchors.margins: 12
+                        spacing: 16
+
+                        Rectangle {
+                            Layout.fillWidth: true
+                            Layout.preferredHeight: Math.min(view.winH * 0.4, endCard.height * 0.5)
+                            radius: 12
+                            color: "#EEEEEE"
+                            clip: true
+                            Image {
+                                anchors.fill: parent
+                                source: view.screen.courseImage
+                                sourceSize.width: Math.ceil(width * Screen.devicePixelRatio)
+                                sourceSize.height: Math.ceil(height * Screen.devicePixelRatio)
+                                fillMode: Image.Stretch
+                                asynchronous: true
+                                cache: true
+                            }
+                        }
+
+                        RowLayout {
+                            Layout.alignment: Qt.AlignHCenter
+                            spacing: 12
+                            InfoBox {
+                                value: view.waiting ? "" : String(view.screen.sectionContentCount)
+                                label: Ui.t("course_video_section")
+                                icon: "\ue04a"
+                                MouseArea { anchors.fill: parent; enabled: !view.waiting; cursorShape: Qt.PointingHandCursor; onClicked: view.screen.openSections(0) }
+                            }
+                            InfoBox {
+                                value: view.waiting ? "" : String(view.screen.worksheetContentCount)
+                                label: Ui.t("course_worksheet_section")
+                                icon: "\ue873"
+                                MouseArea { anchors.fill: parent; enabled: !view.waiting; cursorShape: Qt.PointingHandCursor; onClicked: view.screen.openSections(1) }
+                            }
+                            InfoBox {
+                                value: "1"
+                                label: Ui.t("teacher2")
+                                icon: "\ue7fd"
+                            }
+                        }
+
+                        Item { Layout.fillHeight: true }
+
+                        Rectangle {
+                            Layout.alignment: Qt.AlignHCenter
+                            Layout.bottomMargin: 38
+                            Layout.preferredWidth: Math.max(200, joinText.implicitWidth + 48)
+                            Layout.preferredHeight: 48
+                            radius: 8
+                            color: joinArea.containsMouse && !view.waiting ? Ui.accent : Ui.primary
+                            Text {
+                                id: joinText
+                                anchors.centerIn: parent
+                                text: Ui.t("join_to_course")
+                                color: "white"
+                                font.family: Ui.fontFamily
+                                font.pixelSize: 18
+                            }
+                            MouseArea {
+                                id: joinArea
+                                anchors.fill: parent
+                                hoverEnabled: true
+                                enabled: !view.waiting
+                                cursorShape: Qt.PointingHandCursor
+                                onClicked: view.screen.openSections(0)
+                            }
+                        }
+                    }
+                }
+            }
+
+            Item { Layout.fillWidth: true }
+        }
+    }
+
+    // Failure: no back button, an error icon, the message and the retry button.
+    Column {
+        anchors.centerIn: parent
+        width: Math.min(parent.width - 48, 520)
+        spacing: 20
+        visible: view.failed
+
+        Text {
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: "\ue000"
+            font.family: Ui.iconFont
+            font.pixelSize: 40
+            color: Ui.error
+        }
+        Text {
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            text: Ui.t("connection_error_msg1")
+            font.family: Ui.fontFamily
+            font.pixelSize: 16
+            color: "#424242"
+        }
+        Rectangle {
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: Math.max(60, retryLabel.implicitWidth + 40)
+            height: 48
+            radius: 8
+            color: Ui.lightGreen
+            Text {
+                id: retryLabel
+                anchors.centerIn: parent
+                visible: view.screen.retryState === 0
+                text: Ui.t("try_again")
+                color: "white"
+                font.family: Ui.fontFamily
+                font.pixelSize: 16
+            }
+            BusyIndicator {
+                anchors.centerIn: parent
+                width: 32
+                height: 32
+                visible: view.screen.retryState === 1
+                running: visible
+                Material.accent: "white"
+            }
+            MouseArea {
+                anchors.fill: parent
+                cursorShape: Qt.PointingHandCursor
+                onClicked: view.screen.animateButton()
+            }
+        }
+    }
+}

@@ -1,0 +1,307 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Window
+import Qiro
+
+// A course's sections in two tabs: video sections and worksheet sections.
+Rectangle {
+    id: view
+
+    required property QtObject screen
+
+    color: Ui.pageBackground
+
+    property real shimmer: 0
+    NumberAnimation on shimmer {
+        from: 0
+        to: 1
+        duration: 1200
+        loops: Animation.Infinite
+        running: view.screen.videoState === 0 || view.screen.worksheetState === 0
+    }
+
+    Rectangle {
+        id: appBar
+        anchors.top: parent.top
+        anchors.left: parent.left
+        anchors.right: parent.right
+        height: 56 + tabBar.height
+        color: Ui.primary
+        z: 1
+
+        RoundButton {
+            anchors.left: parent.left
+            anchors.leftMargin: 4
+            y: 4
+            flat: true
+            contentItem: Text {
+                text: Ui.rightToLeft ? "\ue5c8" : "\ue5c4"
+                font.family: Ui.iconFont
+                font.pixelSize: 24
+                color: "white"
+                horizontalAlignment: Text.AlignHCenter
+                verticalAlignment: Text.AlignVCenter
+            }
+            onClicked: view.screen.goBack()
+        }
+        Text {
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: Math.min(implicitWidth, parent.width - 140)
+            elide: Text.ElideRight
+            height: 56
+            verticalAlignment: Text.AlignVCenter
+            text: view.screen.courseName
+            color: "white"
+            font.family: Ui.fontFamily
+            font.pixelSize: 20
+            font.weight: Font.Medium
+        }
+
+        TabBar {
+            id: tabBar
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            currentIndex: view.screen.currentTab
+            onCurrentIndexChanged: view.screen.currentTab = currentIndex
+            Material.background: Ui.primary
+            Material.accent: "white"
+
+            Repeater {
+                model: [
+                    { icon: "\ue04a", label: "course_video_section" },
+                    { icon: "\uef42", label: "course_worksheet_section" }
+                ]
+                TabButton {
+                    required property var modelData
+                    height: 72
+                    contentItem: Column {
+                        spacing: 2
+                        bottomPadding: 6
+                        Text {
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            text: modelData.icon
+                            font.family: Ui.iconFont
+                            font.pixelSize: 24
+                            color: "white"
+                        }
+                        Text {
+                            anchors.horizontalCenter: parent.horizontalCenter
+                            text: Ui.t(modelData.label)
+                            font.family: Ui.fontFamily
+                            font.pixelSize: 14
+                            color: "white"
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    component SectionTab: Item {
+        id: tab
+        property int tabState: 0
+        property var sections: []
+        property int placeholders: 0
+        property string icon: ""
+        property string emptyText: ""
+        signal opened(int index)
+
+        // Request failed.
+        ConnectionError {
+            anchors.fill: parent
+            visible: tab.tabState === 1
+            firstMessage: Ui.t("connection_error_msg1")
+            secondMessage: Ui.t("connection_error_msg2")
+            onDragEnded: if (contentY < -90) view.screen.refresh()
+        }
+        // Answered, empty.
+        Flickable {
+            anchors.fill: parent
+            visible: tab.tabState === 2 && tab.sections.length === 0
+            contentHeight: height
+            boundsBehavior: Flickable.DragOverBounds
+            onDragEnded: if (contentY < -90) view.screen.refresh()
+            Text {
+                anchors.centerIn: parent
+                width: parent.width - 48
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                text: tab.emptyText
+                font.family: Ui.fontFamily
+                font.pixelSize: 18
+                color: "#616161"
+            }
+        }
+        // Waiting, or the sections.
+        Rectangle {
+            anchors.fill: parent
+            anchors.margins: 8
+            radius: 8
+            color: "white"
+            visible: tab.tabState === 0 || (tab.tabState === 2 && tab.sections.length > 0)
+
+            GridView {
+                id: grid
+                anchors.fill: parent
+                anchors.margins: 4
+                clip: true
+                cellWidth: Math.floor(width / 6)
+                cellHeight: cellWidth
+                boundsBehavior: Flickable.DragOverBounds
+                onDragEnded: if (contentY - originY < -90) view.screen.refresh()
+                model: tab.tabState === 0 ? tab.placeholders : tab.sections
+                ScrollBar.vertical: ScrollBar {}
+
+                delegate: Item {
+                    id: cell
+                    required property int index
+                    required property var modelData
+                    readonly property bool placeholder: tab.tabState === 0
+                    width: grid.cellWidth
+                    height: grid.cellHeight
+
+                    Rectangle {
+                        anchors.fill: parent
+                        anchors.margins: 6
+                        anchors.topMargin: 8
+                        anchors.bottomMargin: 4
+                        radius: 15
+                        color: "#24000000"
+                    }
+                    Rectangle {
+                        id: card
+                        anchors.fill: parent
+                        anchors.margins: 6
+                        radius: 15
+                        color: !cell.placeholder && cellArea.containsMouse ? "#FFE0CC" : "white"
+                        border.color: "#14000000"
+
+                        Column {
+                            anchors.centerIn: parent
+                            width: parent.width - 12
+                            spacing: 8
+
+                            Row {
+                                anchors.horizontalCenter: parent.horizontalCenter
+                                spacing: 6
+                                Rectangle { anchors.verticalCenter: parent.verticalCenter; width: 16; height: 1; color: "#90A4AE" }
+                                Text {
+                                    text: tab.icon
+                                    font.family: Ui.iconFont
+                                    font.pixelSize: 30
+                                    color: cell.placeholder ? "#BDBDBD" : "#E53935"
+                                }
+                                Rectangle { anchors.verticalCenter: parent.verticalCenter; width: 16; height: 1; color: "#90A4AE" }
+                            }
+                            Item { width: 1; height: 7 }
+                            Text {
+                                visible: !cell.placeholder
+                                width: parent.width
+                                horizontalAlignment: Text.AlignHCenter
+                                elide: Text.ElideRight
+                                maximumLineCount: 2
+                                wrapMode: Text.Wrap
+                                text: cell.placeholder ? "" : cell.modelData.sectionName
+                                font.family: Ui.fontFamily
+                                font.pixelSize: Math.min(20, Math.max(14, grid.cellWidth / 9))
+                                color: "#212121"
+                            }
+                            Text {
+                                visible: !cell.placeholder
+                                width: parent.width
+                                horizontalAlignment: Text.AlignHCenter
+                                text: cell.placeholder ? "" : cell.modelData.sectionContent + " " + Ui.t("lesson")
+                                font.family: Ui.fontFamily
+                                font.pixelSize: 14
+                                color: "#616161"
+                            }
+                            // The shimmering bars where the name and the count will be.
+                            Repeater {
+                                model: cell.placeholder ? [Math.min(150, card.width - 24), 50] : []
+                                Rectangle {
+                                    required property var modelData
+                                    required property int index
+                                    anchors.horizontalCenter: parent.horizontalCenter
+                                    width: modelData
+                                    height: index === 0 ? 30 : 20
+                                    radius: 4
+                                    color: "#E0E0E0"
+                                    clip: true
+                                    Rectangle {
+                                        width: parent.width * 0.5
+                                        height: parent.height
+                                        x: -width + (parent.width + width) * view.shimmer
+                                        gradient: Gradient {
+                                            orientation: Gradient.Horizontal
+                                            GradientStop { position: 0; color: "#00FFFFFF" }
+                                            GradientStop { position: 0.5; color: "#AAFFFFFF" }
+                                            GradientStop { position: 1; color: "#00FFFFFF" }
+                                        }
+                                    }
+                                }
+                            }
+                        }
+                        MouseArea {
+                            id: cellArea
+                            anchors.fill: parent
+                            enabled: !cell.placeholder
+                            hoverEnabled: true
+                            cursorShape: Qt.PointingHandCursor
+                            onClicked: tab.opened(cell.index)
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    SwipeView {
+        id: pages
+        anchors.top: appBar.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        currentIndex: view.screen.currentTab
+        onCurrentIndexChanged: view.screen.currentTab = currentIndex
+        clip: true
+
+        SectionTab {
+            tabState: view.screen.videoState
+            sections: view.screen.videoSections
+            placeholders: view.screen.videoPlaceholders
+            icon: "\ue04b"
+            emptyText: Ui.t("empty_course")
+            onOpened: (index) => view.screen.openVideoSection(index)
+        }
+        SectionTab {
+            tabState: view.screen.worksheetState
+            sections: view.screen.worksheetSections
+            placeholders: view.screen.worksheetPlaceholders
+            icon: "\ue415"
+            emptyText: Ui.t("worksheet_empty")
+            onOpened: (index) => view.screen.openWorksheetSection(index)
+        }
+    }
+
+    // The refresh indicator: it stays for its whole hold.
+    Rectangle {
+        z: 3
+        visible: view.screen.refreshing
+        anchors.horizontalCenter: parent.horizontalCenter
+        y: appBar.height + 12
+        width: 40
+        height: 40
+        radius: 20
+        color: "white"
+        border.color: "#1F000000"
+        BusyIndicator {
+            anchors.centerIn: parent
+            width: 32
+            height: 32
+            running: parent.visible
+            Material.accent: Ui.primary
+        }
+    }
+}

@@ -1,0 +1,68 @@
+import QtQuick
+import QtQuick.Controls
+import Qiro
+
+// "Searching…" with a spinning circle; no buttons.
+Rectangle {
+    id: view
+
+    required property QtObject screen
+
+    width: row.implicitWidth + 48
+    height: 50 + 32
+    radius: 8
+    color: "white"
+
+    Row {
+        id: row
+        anchors.centerIn: parent
+        spacing: 20
+
+        Item {
+            width: 50
+            height: 50
+            // One turn every 1200 ms.
+            Rectangle {
+                anchors.fill: parent
+                radius: width / 2
+                color: "transparent"
+                border.width: 4
+                border.color: Ui.lightGrey
+            }
+            Item {
+                anchors.fill: parent
+                RotationAnimator on rotation {
+                    from: 0
+                    to: 360
+                    duration: 1200
+                    loops: Animation.Infinite
+                    running: view.visible
+                }
+                Rectangle {
+                    width: 12
+                    height: 12
+                    radius: 6
+                    color: Ui.primary
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    y: -4 + 4
+                }
+                Rectangle {
+                    width: 8
+                    height: 8
+                    radius: 4
+                    opacity: 0.6
+                    color: Ui.primary
+                    x: parent.width - width - 4
+                    y: 10
+                }
+            }
+        }
+        Text {
+            anchors.verticalCenter: parent.verticalCenter
+            text: Ui.t("searching")
+            font.family: Ui.fontFamily
+            font.pixelSize: 16
+            color: "#424242"
+        }
+    }
+}

@@ -1,0 +1,203 @@
+#include "screens/all_courses_screen.h"
+
+#include "app/my_app.h"
+#include "app/view_url.h"
+#include "screens/course_info_screen.h"
+#include "screens/filters_screen.h"
+#include "services/qiro_restfulapi.h"
+#include "services/settings_store.h"
+#include "widgets/popup_ads.h"
+
+#include <QTimer>
+#include <QVariantMap>
+
+namespace qiro {
+
+QUrl SearchingDialog::viewUrl() const
+{
+    return qiro::viewUrl(QStringLiteral("screens/SearchingDialog.qml"));
+}
+
+AllCoursePage::AllCoursePage(MyApp &app, const RequestResult &initialResponse, QObject *parent)
+    : QObject(parent), m_app(app), m_courses(app.records().courseList)
+{
+    for (const StudyClassFilterListBar &entry : app.records().studyClassBarList) {
+        m_classChips.append(QVariantMap{{QStringLiteral("identifier"), entry.identifier.value_or(0)},
+                                        {QStringLiteral("className"), entry.className.value_or(QString())}});
+    }
+    connect(&m_courses, &CourseListModel::countChanged, this, &AllCoursePage::courseCountChanged);
+    getCourseData(initialResponse);
+}
+
+AllCoursePage::~AllCoursePage() = default;
+
+QUrl AllCoursePage::viewUrl() const
+{
+    return qiro::viewUrl(QStringLiteral("screens/AllCoursePage.qml"));
+}
+
+void AllCoursePage::setSearchText(const QString &text)
+{
+    if (text == m_searchText)
+        return;
+    m_searchText = text;
+    Q_EMIT searchTextChanged();
+}
+
+void AllCoursePage::setRefreshing(bool refreshing)
+{
+    if (refreshing == m_refreshing)
+        return;
+    m_refreshing = refreshing;
+    Q_EMIT refreshingChanged();
+}
+
+bool AllCoursePage::getCourseData(const RequestResult &response)
+{
+    bool parsed = false;
+    RecordLists &records = m_app.records();
+    m_courses.refill([&] {
+        // A status number has no "data" array: the fill empties the list and reports it.
+        const QJsonValue json = response.isJson() ? response.json() : QJsonValue();
+        parsed = CourseListData::courseData(records.courseList, json).ok();
+    });
+    return parsed;
+}
+
+QCoro::Task<> AllCoursePage::refreshCourseData()
+{
+    QPointer<AllCoursePage> self(this);
+    const RequestResult answer = co_await ApiModel().getAllCourse();
+    if (!self || answer.isFailure())
+        co_return;
+    getCourseData(answer);
+}
+
+void AllCoursePage::selectClass(int identifier)
+{
+    if (identifier != m_selectedClass) {
+        m_selectedClass = identifier;
+        Q_EMIT selectedClassChanged();
+    }
+    if (identifier != 0)
+        m_courses.showClass(identifier);
+    else
+        m_courses.showAll();
+}
+
+void AllCoursePage::search()
+{
+    searchFlow();
+}
+
+QCoro::Task<> AllCoursePage::searchFlow()
+{
+    QPointer<AllCoursePage> self(this);
+    Navigator *nav = m_app.navigator();
+    QPointer<Screen> dialog = new SearchingDialog;
+    nav->push(dialog, QStringLiteral("searching"));
+    const RequestResult answer = co_await ApiModel().getCourseByName(m_searchText);
+    if (!self)
+        co_return;
+    // A request that failed, or an answer that is not a course list, leaves the dialog open
+    // until the student clicks outside it.
+    const bool nullAnswer = answer.isJson() && answer.json().isNull();
+    if (!answer.isFailure() && (nullAnswer || getCourseData(answer))) {
+        if (dialog && dialog->navigator())
+            dialog->navigator()->close(dialog);
+    }
+    Q_EMIT flowFinished();
+}
+
+void AllCoursePage::openFilters()
+{
+    filterFlow();
+}
+
+QCoro::Task<> AllCoursePage::filterFlow()
+{
+    QPointer<AllCoursePage> self(this);
+    const QVariant result =
+        co_await m_app.navigator()->pushForResult(new FiltersScreen(m_app), QStringLiteral("filters"));
+    if (!self)
+        co_return;
+    if (const std::optional<RequestResult> response = FiltersScreen::responseFromResult(result))
+        getCourseData(*response);
+    Q_EMIT flowFinished();
+}
+
+void AllCoursePage::refresh()
+{
+    refreshFlow();
+}
+
+QCoro::Task<> AllCoursePage::refreshFlow()
+{
+    // A pull while the indicator shows is taken by the refresh already under way.
+    if (m_refreshing)
+        co_return;
+    setRefreshing(true);
+    QPointer<AllCoursePage> self(this);
+    co_await refreshCourseData();
+    if (!self)
+        co_return;
+    QTimer::singleShot(m_refreshHoldMs, this, [this] { setRefreshing(false); });
+    Q_EMIT flowFinished();
+}
+
+void AllCoursePage::openCourse(int row)
+{
+    const CourseListData *course = m_courses.courseAt(row);
+    if (!course || !course->identifier)
+        return;
+    m_app.navigator()->push(new CourseInfoPage(m_app, *course->identifier, course->courseImage),
+                            QStringLiteral("course-info"));
+}
+
+void AllCoursePage::viewShown()
+{
+    if (m_adsChecked)
+        return;
+    m_adsChecked = true;
+    // Deferred: the catalogue is drawn while the main screen is being opened, and the
+    // advertisement goes on top of it only once that has finished.
+    QTimer::singleShot(0, this, [this] { popupAds(); });
+}
+
+bool AllCoursePage::popupAds()
+{
+    const QList<AdsListData> &ads = m_app.records().adsList;
+    const auto first = std::find_if(ads.cbegin(), ads.cend(),
+                                    [](const AdsListData &ad) { return ad.type == QStringLiteral("1"); });
+    if (first == ads.cend())
+        return false;
+    const bool armed = getPopupAds().value_or(false);
+    bool shown = false;
+    if (first->visible.value_or(false) && armed) {
+        m_app.navigator()->push(new PopupAdsWidget(first->text1.value_or(QString()),
+                                                   first->text2.value_or(QString()),
+                                                   first->adsImage.value_or(QString())),
+                                QStringLiteral("ads-popup"));
+        shown = true;
+    }
+    savePopupAds(false);
+    return shown;
+}
+
+void AllCoursePage::markEntranceStarted()
+{
+    if (m_entranceStarted)
+        return;
+    m_entranceStarted = true;
+    Q_EMIT entranceStartedChanged();
+}
+
+double AllCoursePage::entranceStart(int index, int count)
+{
+    const int staggered = std::min(count, kEntranceStagger);
+    if (index < 0 || index >= staggered)
+        return -1;
+    return double(index) / double(staggered);
+}
+
+} // namespace qiro

@@ -1,0 +1,49 @@
+import QtQuick
+import QtQuick.Window
+import QtQuick.Controls
+import QtQuick.Layouts
+import Qiro
+
+// A message, or a list of complaints, and usually one "ok" button.
+Rectangle {
+    id: view
+
+    required property QtObject screen
+
+    width: Math.min(460, (Window.window ? Window.window.width : 800) - 48)
+    height: content.implicitHeight + 48
+    radius: 12
+    color: "white"
+
+    ColumnLayout {
+        id: content
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.margins: 24
+        spacing: 12
+
+        Repeater {
+            model: view.screen.textKeys
+            Text {
+                required property string modelData
+                Layout.fillWidth: true
+                text: (view.screen.listStyle ? "- " : "") + Ui.t(modelData)
+                wrapMode: Text.Wrap
+                horizontalAlignment: Text.AlignLeft
+                font.family: Ui.fontFamily
+                font.pixelSize: 16
+                color: view.screen.listStyle ? Ui.error : "#212121"
+            }
+        }
+        Button {
+            Layout.alignment: Qt.AlignRight
+            visible: view.screen.hasOkButton
+            flat: true
+            text: Ui.t("ok")
+            font.family: Ui.fontFamily
+            font.pixelSize: 16
+            onClicked: view.screen.ok()
+        }
+    }
+}

@@ -1,0 +1,42 @@
+import QtQuick
+import QtQuick.Layouts
+import Qiro
+
+// The header row of the form screens: the title at the start, a close icon at the end.
+Item {
+    id: header
+
+    property string title: ""
+    signal closeClicked()
+
+    implicitHeight: 64
+
+    Text {
+        anchors.left: parent.left
+        anchors.leftMargin: 20
+        anchors.right: closeIcon.left
+        anchors.verticalCenter: parent.verticalCenter
+        text: header.title
+        elide: Text.ElideRight
+        horizontalAlignment: Text.AlignLeft
+        font.family: Ui.fontFamily
+        font.pixelSize: 20
+        color: "#212121"
+    }
+    Text {
+        id: closeIcon
+        anchors.right: parent.right
+        anchors.rightMargin: 16
+        anchors.verticalCenter: parent.verticalCenter
+        text: "\ue5cd"
+        font.family: Ui.iconFont
+        font.pixelSize: 28
+        color: "#424242"
+        MouseArea {
+            anchors.fill: parent
+            anchors.margins: -8
+            cursorShape: Qt.PointingHandCursor
+            onClicked: header.closeClicked()
+        }
+    }
+}

@@ -1,0 +1,175 @@
+import QtQuick
+import QtQuick.Window
+import QtQuick.Controls
+import QtQuick.Layouts
+import Qiro
+
+// The account tab: the user card and the menu card side by side.
+Rectangle {
+    id: view
+
+    required property QtObject page
+    // The page's state goes before this view when the main screen is rebuilt or closes; until
+    // the view follows, it reads a blank one.
+    readonly property QtObject p: page ? page : blank
+    QtObject {
+        id: blank
+        property int code: 0
+        property string fullName: ""
+        property string phoneNumber: ""
+        property string email: ""
+        property var menuEntries: []
+    }
+    readonly property real windowWidth: Window.window ? Window.window.width : width
+    readonly property real windowHeight: Window.window ? Window.window.height : height
+    readonly property real cardHeight: Math.min(height - 24, windowHeight * 0.8)
+
+    color: "#FAFAFA"
+
+    RowLayout {
+        anchors.fill: parent
+        spacing: 0
+
+        Item { Layout.fillWidth: true }
+
+        // The user card.
+        Rectangle {
+            Layout.preferredWidth: view.windowWidth * 0.4
+            Layout.preferredHeight: view.cardHeight
+            Layout.alignment: Qt.AlignVCenter
+            radius: 16
+            color: "white"
+            border.color: "#1F000000"
+            border.width: 1
+
+            ColumnLayout {
+                anchors.centerIn: parent
+                width: parent.width - 32
+                spacing: 12
+
+                Item {
+                    Layout.alignment: Qt.AlignHCenter
+                    Layout.preferredWidth: 150
+                    Layout.preferredHeight: 150
+                    Rectangle {
+                        anchors.fill: parent
+                        anchors.margins: -2
+                        radius: width / 2
+                        color: "#22000000"
+                    }
+                    CircleImage {
+                        anchors.fill: parent
+                        source: "qrc:/assets/images/userImage.jpg"
+                    }
+                }
+                Text {
+                    Layout.fillWidth: true
+                    text: view.p.fullName !== "" ? view.p.fullName : Ui.t("my_account_no_username")
+                    horizontalAlignment: Text.AlignHCenter
+                    elide: Text.ElideRight
+                    font.family: Ui.fontFamily
+                    font.pixelSize: 22
+                    font.bold: true
+                    color: "#212121"
+                }
+                Text {
+                    Layout.fillWidth: true
+                    text: view.p.phoneNumber !== "" ? view.p.phoneNumber : Ui.t("my_account_no_phone_number")
+                    horizontalAlignment: Text.AlignHCenter
+                    elide: Text.ElideRight
+                    font.family: Ui.fontFamily
+                    font.pixelSize: 22
+                    font.bold: true
+                    font.italic: true
+                    color: Ui.accent
+                }
+                Text {
+                    Layout.fillWidth: true
+                    text: view.p.email !== "" ? view.p.email : Ui.t("my_account_no_email")
+                    horizontalAlignment: Text.AlignHCenter
+                    elide: Text.ElideRight
+                    font.family: Ui.fontFamily
+                    font.pixelSize: 22
+                    font.bold: true
+                    color: "#212121"
+                }
+                SpinnerButton {
+                    Layout.alignment: Qt.AlignHCenter
+                    Layout.topMargin: 8
+                    visible: view.p.code === 401
+                    fill: Ui.accent
+                    label: Ui.t("my_account_login_button")
+                    onClicked: view.p.openSignInChoice()
+                }
+            }
+        }
+
+        Item { Layout.fillWidth: true }
+
+        // The menu card.
+        Rectangle {
+            Layout.preferredWidth: view.windowWidth * 0.3
+            Layout.preferredHeight: view.cardHeight
+            Layout.alignment: Qt.AlignVCenter
+            radius: 16
+            color: "white"
+            border.color: "#1F000000"
+            border.width: 1
+
+            ListView {
+                id: menu
+                anchors.fill: parent
+                anchors.margins: 12
+                clip: true
+                model: view.p.menuEntries
+                ScrollBar.vertical: ScrollBar {
+                    policy: ScrollBar.AlwaysOn
+                    interactive: true
+                    contentItem: Rectangle {
+                        implicitWidth: 10
+                        radius: 5
+                        color: "#9E9E9E"
+                    }
+                    background: Rectangle {
+                        implicitWidth: 10
+                        radius: 5
+                        color: "#EEEEEE"
+                    }
+                }
+                delegate: ItemDelegate {
+                    id: entry
+                    required property var modelData
+                    width: menu.width - 16
+                    height: 56
+                    onClicked: view.p.openEntry(modelData.id)
+                    contentItem: RowLayout {
+                        spacing: 12
+                        Text {
+                            text: entry.modelData.icon
+                            font.family: Ui.iconFont
+                            font.pixelSize: 24
+                            color: entry.modelData.danger ? Ui.error : Ui.darkGreyBlue
+                        }
+                        Text {
+                            Layout.fillWidth: true
+                            text: Ui.t(entry.modelData.titleKey)
+                            elide: Text.ElideRight
+                            horizontalAlignment: Text.AlignLeft
+                            font.family: Ui.fontFamily
+                            font.pixelSize: 16
+                            color: entry.modelData.danger ? Ui.error : "#212121"
+                        }
+                        Text {
+                            text: Ui.rightToLeft ? "\ue5cb" : "\ue5cc"
+                            font.family: Ui.iconFont
+                            font.pixelSize: 20
+                            color: entry.modelData.danger ? Ui.error : Ui.grey
+                        }
+                    }
+                }
+            }
+        }
+
+        Item { Layout.fillWidth: true }
+    }
+}

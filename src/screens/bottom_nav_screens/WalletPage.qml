@@ -1,0 +1,356 @@
+import QtQuick
+import QtQuick.Window
+import QtQuick.Controls
+import QtQuick.Layouts
+import Qiro
+import Qiro.Core
+
+// The wallet tab: sign-in card when signed out; otherwise the wallet card, the charge button
+// and the recent transactions (a sweeping placeholder until the first answer).
+Rectangle {
+    id: view
+
+    required property QtObject page
+    // The page's state goes before this view when the main screen is rebuilt or closes; until
+    // the view follows, it reads a blank one.
+    readonly property QtObject p: page ? page : blank
+    QtObject {
+        id: blank
+        property int code: 0
+        property int viewState: 0
+        property bool shown: false
+        property string phoneNumber: ""
+        property string fullName: ""
+        property string balanceText: ""
+        property var transactions: []
+    }
+    readonly property real windowWidth: Window.window ? Window.window.width : width
+    readonly property real windowHeight: Window.window ? Window.window.height : height
+
+    color: "#FAFAFA"
+
+    // Drawn anew: when shown (the page itself hears of tab changes), resized or when the
+    // language changes.
+    Component.onCompleted: if (view.page && view.p.shown) view.p.draw()
+    Connections {
+        target: Tr
+        function onChanged() { if (view.page && view.p.shown) view.p.draw() }
+    }
+    Timer {
+        id: resizeDraw
+        interval: 300
+        onTriggered: if (view.page && view.p.shown) view.p.draw()
+    }
+    onWidthChanged: if (view.page && view.p.code === 200 && view.p.viewState !== 0) resizeDraw.restart()
+
+    // Title bar.
+    Item {
+        id: appBar
+        visible: view.p.code === 200 ? view.p.viewState !== 2 : view.p.code === 401
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        height: 56
+
+        Text {
+            anchors.centerIn: parent
+            text: Ui.t("wallet")
+            font.family: Ui.fontFamily
+            font.pixelSize: 22
+            font.bold: true
+            color: "#8A000000"
+        }
+        Rectangle {
+            anchors.right: parent.right
+            anchors.rightMargin: 8
+            anchors.verticalCenter: parent.verticalCenter
+            width: parent.height - 8
+            height: width
+            radius: 8
+            clip: true
+            color: "transparent"
+            Image {
+                anchors.fill: parent
+                source: "qrc:/assets/images/black_white_logo.png"
+                sourceSize: Qt.size(96, 96)
+                fillMode: Image.PreserveAspectFit
+            }
+            MouseArea {
+                anchors.fill: parent
+                cursorShape: Qt.PointingHandCursor
+                onClicked: view.p.draw()
+            }
+        }
+    }
+
+    // Signed out: sign in first.
+    Rectangle {
+        visible: view.p.code === 401
+        anchors.centerIn: parent
+        anchors.verticalCenterOffset: appBar.height / 2
+        width: Math.min(view.width - 48, Math.max(420, view.windowWidth * 0.55))
+        height: 400
+        radius: 15
+        color: "white"
+        border.color: "#1F000000"
+
+        ColumnLayout {
+            anchors.centerIn: parent
+            width: parent.width - 48
+            spacing: 14
+            Text {
+                Layout.fillWidth: true
+                text: Ui.t("wallet_login")
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                font.family: Ui.fontFamily
+                font.pixelSize: 24
+                color: "#212121"
+            }
+            Text {
+                Layout.fillWidth: true
+                text: Ui.t("wallet_login_or_signup_first")
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                font.family: Ui.fontFamily
+                font.pixelSize: 16
+                color: "#616161"
+            }
+            SpinnerButton {
+                Layout.alignment: Qt.AlignHCenter
+                Layout.preferredWidth: Math.min(parent.width, view.windowWidth * 0.5)
+                fill: "#43A047"
+                icon: "\ue0cd"
+                label: Ui.t("wallet_make_account_phone")
+                onClicked: view.p.openPhoneLogin()
+            }
+            Text {
+                Layout.fillWidth: true
+                text: Ui.t("wallet_make_account_or")
+                horizontalAlignment: Text.AlignHCenter
+                font.family: Ui.fontFamily
+                font.pixelSize: 18
+                font.bold: true
+                color: "#424242"
+            }
+            SpinnerButton {
+                Layout.alignment: Qt.AlignHCenter
+                Layout.preferredWidth: Math.min(parent.width, view.windowWidth * 0.5)
+                fill: Ui.deepOrangeAccent
+                icon: "\ue0e6"
+                label: Ui.t("wallet_make_account_email")
+                onClicked: view.p.openEmailLogin()
+            }
+        }
+    }
+
+    // The request failed.
+    Column {
+        visible: view.p.code === 200 && view.p.viewState === 2
+        anchors.centerIn: parent
+        width: parent.width - 48
+        spacing: 12
+        Text {
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: "\ue000"
+            font.family: Ui.iconFont
+            font.pixelSize: 40
+            color: Ui.error
+        }
+        Text {
+            width: parent.width
+            text: Ui.t("connection_error_msg1")
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            font.family: Ui.fontFamily
+            font.pixelSize: 16
+            color: "#424242"
+        }
+    }
+
+    // Waiting or the wallet: two halves.
+    RowLayout {
+        visible: view.p.code === 200 && view.p.viewState !== 2
+        anchors.top: appBar.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        spacing: 0
+
+        readonly property bool waiting: view.p.viewState === 0
+
+        // The card and the charge button.
+        Item {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+
+            Column {
+                anchors.centerIn: parent
+                spacing: 24
+
+                Item {
+                    id: walletCard
+                    width: view.windowWidth * 0.4
+                    height: Math.min(view.windowHeight * 0.4, width * 0.63)
+
+                    Image {
+                        anchors.fill: parent
+                        source: "qrc:/assets/images/credit_card.png"
+                        sourceSize.width: 900
+                        fillMode: Image.Stretch
+                    }
+                    Column {
+                        visible: view.p.viewState === 1
+                        anchors.left: parent.left
+                        anchors.top: parent.top
+                        anchors.margins: 18
+                        anchors.right: balance.left
+                        spacing: 4
+                        Text {
+                            width: parent.width
+                            text: view.p.phoneNumber
+                            elide: Text.ElideRight
+                            horizontalAlignment: Text.AlignLeft
+                            font.family: Ui.fontFamily
+                            font.pixelSize: 24
+                            font.bold: true
+                            font.italic: true
+                            color: "white"
+                        }
+                        Text {
+                            width: parent.width
+                            text: view.p.fullName
+                            elide: Text.ElideRight
+                            horizontalAlignment: Text.AlignLeft
+                            font.family: Ui.fontFamily
+                            font.pixelSize: 20
+                            color: "white"
+                        }
+                    }
+                    Column {
+                        id: balance
+                        visible: view.p.viewState === 1
+                        anchors.right: parent.right
+                        anchors.bottom: parent.bottom
+                        anchors.margins: 18
+                        spacing: 2
+                        Text {
+                            anchors.right: parent.right
+                            text: Ui.t("wallet_balance")
+                            font.family: Ui.fontFamily
+                            font.pixelSize: 16
+                            color: "white"
+                        }
+                        Text {
+                            anchors.right: parent.right
+                            text: view.p.balanceText + " " + Ui.t("wallet_balance_SDG")
+                            font.family: Ui.fontFamily
+                            font.pixelSize: 24
+                            font.bold: true
+                            color: "white"
+                        }
+                    }
+                    Sweep { anchors.fill: parent; visible: view.p.viewState === 0; radius: 12 }
+                }
+
+                SpinnerButton {
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    label: Ui.t("charging_wallet")
+                    enabled: view.p.viewState === 1
+                    onClicked: view.p.openChargeDialog()
+                    Sweep { anchors.fill: parent; visible: view.p.viewState === 0; radius: 10 }
+                }
+            }
+        }
+
+        // Recent transactions.
+        Item {
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+
+            ColumnLayout {
+                anchors.centerIn: parent
+                width: view.windowWidth * 0.45
+                height: parent.height - 32
+                spacing: 12
+
+                Text {
+                    Layout.fillWidth: true
+                    text: Ui.t("wallet_recent_transactions")
+                    horizontalAlignment: Text.AlignLeft
+                    font.family: Ui.fontFamily
+                    font.pixelSize: 24
+                    font.bold: true
+                    font.italic: true
+                    color: "#8A000000"
+                }
+                ListView {
+                    id: list
+                    Layout.fillWidth: true
+                    Layout.fillHeight: true
+                    clip: true
+                    spacing: 10
+                    interactive: view.p.viewState === 1
+                    model: view.p.viewState === 0 ? 10 : view.p.transactions
+                    ScrollBar.vertical: ScrollBar {
+                        policy: ScrollBar.AlwaysOn
+                        interactive: true
+                        contentItem: Rectangle { implicitWidth: 10; radius: 20; color: "#9E9E9E" }
+                        background: Rectangle { implicitWidth: 10; radius: 20; color: "#EEEEEE" }
+                    }
+                    delegate: Rectangle {
+                        id: row
+                        required property var modelData
+                        readonly property bool placeholder: view.p.viewState === 0
+                        width: list.width - 18
+                        height: 90
+                        radius: 15
+                        color: "white"
+                        border.color: "#14000000"
+
+                        RowLayout {
+                            anchors.fill: parent
+                            anchors.leftMargin: 12
+                            anchors.rightMargin: 16
+                            spacing: 12
+                            Text {
+                                text: "\ue850"
+                                font.family: Ui.iconFont
+                                font.pixelSize: 60
+                                color: "#43A047"
+                            }
+                            Column {
+                                Layout.fillWidth: true
+                                spacing: 4
+                                Text {
+                                    text: Ui.t("wallet_deposit")
+                                    font.family: Ui.fontFamily
+                                    font.pixelSize: 18
+                                    font.bold: true
+                                    font.italic: true
+                                    color: "#43A047"
+                                }
+                                Text {
+                                    visible: !row.placeholder
+                                    text: row.placeholder ? "" : row.modelData.creationDate
+                                    font.family: Ui.fontFamily
+                                    font.pixelSize: 14
+                                    color: Ui.grey
+                                }
+                            }
+                            Text {
+                                text: (row.placeholder ? "" : row.modelData.amount + " ") + Ui.t("wallet_balance_SDG")
+                                font.family: Ui.fontFamily
+                                font.pixelSize: 18
+                                font.bold: true
+                                font.italic: true
+                                color: "#43A047"
+                            }
+                        }
+                        Sweep { anchors.fill: parent; visible: row.placeholder; radius: 15 }
+                    }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,95 @@
+#include "screens/bottom_nav_screens/my_account_page.h"
+
+#include "app/my_app.h"
+#include "app/view_url.h"
+#include "screens/bottom_nav_screens/sign_in_choice_dialog.h"
+#include "screens/drawer_screens/about_us_page.h"
+#include "screens/drawer_screens/help_page.h"
+#include "screens/drawer_screens/how_to_subscribe_page.h"
+#include "screens/drawer_screens/profile_screen.h"
+
+#include <QJsonObject>
+#include <QVariantMap>
+
+namespace qiro {
+
+MyAccountPage::MyAccountPage(MyApp &app, QJsonValue userResponse, RequestResult courseResponse,
+                             QObject *parent)
+    : QObject(parent), m_app(app), m_userResponse(std::move(userResponse)),
+      m_courseResponse(std::move(courseResponse))
+{
+    getUserData();
+}
+
+QUrl MyAccountPage::viewUrl() const
+{
+    return qiro::viewUrl(QStringLiteral("screens/bottom_nav_screens/MyAccountPage.qml"));
+}
+
+void MyAccountPage::getUserData()
+{
+    const QJsonObject response = m_userResponse.toObject();
+    const QJsonValue code = response.value(QStringLiteral("code"));
+    m_code = code.isDouble() ? code.toInt() : 0;
+    if (m_code != 200)
+        return;
+    const QJsonObject data =
+        response.value(QStringLiteral("userInfo")).toObject().value(QStringLiteral("data")).toObject();
+    m_fullName = data.value(QStringLiteral("userFullName")).toString();
+    m_phoneNumber = data.value(QStringLiteral("userPhoneNumber")).toString();
+    m_email = data.value(QStringLiteral("userEmail")).toString();
+}
+
+QVariantList MyAccountPage::menuEntries() const
+{
+    auto entry = [](const char *id, const char *titleKey, const char *icon, bool danger = false) {
+        return QVariantMap{{QStringLiteral("id"), QLatin1String(id)},
+                           {QStringLiteral("titleKey"), QLatin1String(titleKey)},
+                           {QStringLiteral("icon"), QString::fromUtf8(icon)},
+                           {QStringLiteral("danger"), danger}};
+    };
+    QVariantList entries;
+    if (signedIn())
+        entries << entry("profile", "my_account_edit_profile", "\ue853");
+    entries << entry("how-to-subscribe", "my_account_how_to_subscription", "\ue873")
+            << entry("about-us", "my_account_about_us", "\ue88e")
+            << entry("help", "my_account_help", "\ue887");
+    if (signedIn())
+        entries << entry("sign-out", "my_account_sign_out", "\ue879", true);
+    return entries;
+}
+
+QStringList MyAccountPage::menuEntryIds() const
+{
+    QStringList ids;
+    for (const QVariant &entry : menuEntries())
+        ids << entry.toMap().value(QStringLiteral("id")).toString();
+    return ids;
+}
+
+void MyAccountPage::openSignInChoice()
+{
+    if (m_code != 401)
+        return;
+    m_app.navigator()->push(new SignInChoiceDialog(m_app, 2, QStringLiteral("my_account")),
+                            QStringLiteral("sign-in-choice"));
+}
+
+void MyAccountPage::openEntry(const QString &id)
+{
+    if (!menuEntryIds().contains(id))
+        return;
+    Navigator *nav = m_app.navigator();
+    if (id == QLatin1String("profile"))
+        nav->push(new ProfileScreen(m_app), QStringLiteral("profile"));
+    else if (id == QLatin1String("how-to-subscribe"))
+        nav->push(new HowToSubscribePage(), QStringLiteral("how-to-subscribe"));
+    else if (id == QLatin1String("about-us"))
+        nav->push(new AboutUsPage(), QStringLiteral("about-us"));
+    else if (id == QLatin1String("help"))
+        nav->push(new HelpPage(), QStringLiteral("help"));
+    else if (id == QLatin1String("sign-out"))
+        nav->push(new SignOutDialog(m_app), QStringLiteral("sign-out"));
+}
+
+} // namespace qiro

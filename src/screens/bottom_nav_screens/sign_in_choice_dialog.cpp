@@ -1,0 +1,67 @@
+#include "screens/bottom_nav_screens/sign_in_choice_dialog.h"
+
+#include "app/my_app.h"
+#include "app/view_url.h"
+#include "screens/auth_screens/email_login_page.h"
+#include "screens/auth_screens/phone_login_page.h"
+#include "screens/loading_screen.h"
+#include "services/settings_store.h"
+
+#include <QPointer>
+
+namespace qiro {
+
+SignInChoiceDialog::SignInChoiceDialog(MyApp &app, int tabIndex, QString keyPrefix, QObject *parent)
+    : Screen(parent), m_app(app), m_tabIndex(tabIndex), m_keyPrefix(std::move(keyPrefix))
+{
+}
+
+QUrl SignInChoiceDialog::viewUrl() const
+{
+    return qiro::viewUrl(QStringLiteral("screens/bottom_nav_screens/SignInChoiceDialog.qml"));
+}
+
+void SignInChoiceDialog::openPhoneLogin()
+{
+    if (Navigator *nav = navigator())
+        nav->push(new PhoneLoginPage(m_app, m_tabIndex), QStringLiteral("phone-login"));
+}
+
+void SignInChoiceDialog::openEmailLogin()
+{
+    if (Navigator *nav = navigator())
+        nav->push(new EmailLoginPage(m_app, m_tabIndex), QStringLiteral("email-login"));
+}
+
+SignOutDialog::SignOutDialog(MyApp &app, QObject *parent) : Screen(parent), m_app(app) {}
+
+QUrl SignOutDialog::viewUrl() const
+{
+    return qiro::viewUrl(QStringLiteral("screens/bottom_nav_screens/SignOutDialog.qml"));
+}
+
+void SignOutDialog::no()
+{
+    if (Navigator *nav = navigator())
+        nav->close(this);
+}
+
+void SignOutDialog::yes()
+{
+    if (m_signingOut)
+        return;
+    signOut();
+}
+
+QCoro::Task<> SignOutDialog::signOut()
+{
+    QPointer<SignOutDialog> self(this);
+    m_signingOut = true;
+    removeAuthToken();
+    co_await SettingsStore::flushed();
+    if (!self || !isOnStack())
+        co_return;
+    navigator()->pushAndRemoveAll(new LoadingScreen(m_app), QStringLiteral("loading"));
+}
+
+} // namespace qiro

@@ -1,0 +1,153 @@
+#include "screens/bottom_nav_screens/wallet_page.h"
+
+#include "app/my_app.h"
+#include "app/view_url.h"
+#include "screens/auth_screens/email_login_page.h"
+#include "screens/auth_screens/phone_login_page.h"
+#include "screens/navigation_home_screen.h"
+#include "services/qiro_restfulapi.h"
+#include "services/settings_store.h"
+#include "subscription_guide_screens/mbok_subscription_guide_page.h"
+#include "utilities/constant.h"
+
+#include <QJsonObject>
+#include <QPointer>
+#include <QVariantMap>
+#include <cmath>
+
+namespace qiro {
+
+WalletPage::WalletPage(MyApp &app, QJsonValue userResponse, QObject *parent) : QObject(parent), m_app(app)
+{
+    const QJsonValue code = userResponse.toObject().value(QStringLiteral("code"));
+    m_code = code.isDouble() ? code.toInt() : 0;
+    // Selecting this tab draws it anew.
+    if (auto *home = qobject_cast<NavigationHomeScreen *>(parent)) {
+        connect(home, &NavigationHomeScreen::currentTabChanged, this, [this] {
+            Q_EMIT shownChanged();
+            if (shown())
+                draw();
+        });
+    }
+}
+
+bool WalletPage::shown() const
+{
+    auto *home = qobject_cast<NavigationHomeScreen *>(parent());
+    return !home || home->currentTab() == kTabIndex;
+}
+
+QUrl WalletPage::viewUrl() const
+{
+    return qiro::viewUrl(QStringLiteral("screens/bottom_nav_screens/WalletPage.qml"));
+}
+
+QString WalletPage::balanceTextOf(const QJsonValue &balance)
+{
+    switch (balance.type()) {
+    case QJsonValue::String:
+        return balance.toString();
+    case QJsonValue::Double: {
+        const double value = balance.toDouble();
+        if (std::isfinite(value) && value == std::trunc(value) && std::abs(value) < 1e15)
+            return QString::number(static_cast<qint64>(value));
+        return QString::number(value, 'g', 15);
+    }
+    case QJsonValue::Bool:
+        return balance.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    default:
+        return QString();
+    }
+}
+
+void WalletPage::draw()
+{
+    if (m_code != 200)
+        return;
+    getUserInfo();
+}
+
+QCoro::Task<> WalletPage::getUserInfo()
+{
+    QPointer<WalletPage> self(this);
+    // The newest run wins: an older one that ends late changes nothing.
+    const quint64 generation = ++m_generation;
+    auto stale = [&] { return !self || generation != m_generation; };
+    auto fail = [&] {
+        m_viewState = Error;
+        Q_EMIT changed();
+        Q_EMIT refreshed();
+    };
+
+    authToken() = getAuthToken().value_or(QString());
+    const RawResponse user = co_await ApiModel().currentUser();
+    if (stale())
+        co_return;
+    if (user.failure || !user.body.isObject())
+        co_return fail();
+    const QJsonObject fresh = user.body.toObject();
+    const QJsonObject data =
+        fresh.value(QStringLiteral("userInfo")).toObject().value(QStringLiteral("data")).toObject();
+
+    QVariantList transactions;
+    if (fresh.value(QStringLiteral("code")).toInt() == 200) {
+        const RequestResult answer = co_await ApiModel().courseMbokGetUserTransactions();
+        if (stale())
+            co_return;
+        if (!answer.isJson())
+            co_return fail();
+        auto &list = m_app.records().transactionList;
+        if (!MbokTransactionHistoryListData::transactionData(list, answer.json()))
+            co_return fail();
+        for (const auto &transaction : list)
+            transactions << QVariantMap{
+                {QStringLiteral("amount"), transaction.amount.value_or(QString())},
+                {QStringLiteral("creationDate"), transaction.creationDate.value_or(QString())}};
+        m_phoneNumber = data.value(QStringLiteral("userPhoneNumber")).toString();
+        m_fullName = data.value(QStringLiteral("userFullName")).toString();
+        m_balanceText = balanceTextOf(data.value(QStringLiteral("mBok_balance")));
+    } else {
+        // The token is no longer valid: nothing to show, and nobody else's wallet either.
+        m_phoneNumber.clear();
+        m_fullName.clear();
+        m_balanceText.clear();
+    }
+    m_transactions = transactions;
+    m_viewState = Wallet;
+    Q_EMIT changed();
+    Q_EMIT refreshed();
+}
+
+void WalletPage::openPhoneLogin()
+{
+    m_app.navigator()->push(new PhoneLoginPage(m_app, kTabIndex), QStringLiteral("phone-login"));
+}
+
+void WalletPage::openEmailLogin()
+{
+    m_app.navigator()->push(new EmailLoginPage(m_app, kTabIndex), QStringLiteral("email-login"));
+}
+
+void WalletPage::openChargeDialog()
+{
+    m_app.navigator()->push(new ChargeWalletDialog(), QStringLiteral("charge-wallet"));
+}
+
+QUrl ChargeWalletDialog::viewUrl() const
+{
+    return qiro::viewUrl(QStringLiteral("screens/bottom_nav_screens/ChargeWalletDialog.qml"));
+}
+
+void ChargeWalletDialog::openMbokGuide()
+{
+    if (Navigator *nav = navigator())
+        nav->push(new MbokSubscriptionGuidePage(), QStringLiteral("mbok-guide"));
+}
+
+void ChargeWalletDialog::closeScreen()
+{
+    if (Navigator *nav = navigator())
+        nav->close(this);
+}
+
+} // namespace qiro

@@ -1,0 +1,200 @@
+#include "screens/course_info_screen.h"
+
+#include "app/my_app.h"
+#include "app/view_url.h"
+#include "screens/course_section_screen.h"
+#include "services/qiro_restfulapi.h"
+
+#include <QJsonObject>
+#include <QTimer>
+
+namespace qiro {
+
+namespace {
+
+// Reads one member that must be text or null (or missing). False for any other type.
+bool readText(const QJsonObject &object, const QString &member, QString &field)
+{
+    const QJsonValue value = object.value(member);
+    if (value.isUndefined() || value.isNull())
+        return true;
+    if (!value.isString())
+        return false;
+    field = value.toString();
+    return true;
+}
+
+bool readOptionalText(const QJsonObject &object, const QString &member, std::optional<QString> &field)
+{
+    const QJsonValue value = object.value(member);
+    if (value.isUndefined() || value.isNull())
+        return true;
+    if (!value.isString())
+        return false;
+    field = value.toString();
+    return true;
+}
+
+bool readCount(const QJsonObject &object, const QString &member, int &field)
+{
+    const QJsonValue value = object.value(member);
+    if (value.isUndefined() || value.isNull())
+        return true;
+    if (!value.isDouble())
+        return false;
+    const double number = value.toDouble();
+    if (number != double(qint64(number)) || number < 0 || number > std::numeric_limits<int>::max())
+        return false;
+    field = int(number);
+    return true;
+}
+
+} // namespace
+
+CourseInfoPage::CourseInfoPage(MyApp &app, int courseId, std::optional<QString> courseImage, QObject *parent)
+    : Screen(parent), m_app(app), m_courseId(courseId), m_courseImage(std::move(courseImage))
+{
+    // First shown: the details are requested. Deferred, so the navigator has the screen first.
+    QTimer::singleShot(0, this, [this] { redraw(); });
+}
+
+CourseInfoPage::~CourseInfoPage() = default;
+
+QUrl CourseInfoPage::viewUrl() const
+{
+    return qiro::viewUrl(QStringLiteral("screens/CourseInfoPage.qml"));
+}
+
+void CourseInfoPage::setViewState(ViewState state)
+{
+    if (state == m_viewState)
+        return;
+    m_viewState = state;
+    Q_EMIT viewStateChanged();
+}
+
+void CourseInfoPage::setRetryState(int state)
+{
+    if (state == m_retryState)
+        return;
+    m_retryState = state;
+    Q_EMIT retryStateChanged();
+}
+
+std::optional<CourseInfoPage::Details> CourseInfoPage::readDetails(const QJsonValue &answer)
+{
+    if (!answer.isObject())
+        return std::nullopt;
+    const QJsonValue dataValue = answer.toObject().value(QStringLiteral("data"));
+    if (!dataValue.isObject())
+        return std::nullopt;
+    const QJsonObject data = dataValue.toObject();
+    Details details;
+    bool ok = readOptionalText(data, QStringLiteral("courseImage"), details.courseImage) &&
+              readText(data, QStringLiteral("courseName"), details.courseName) &&
+              readText(data, QStringLiteral("className"), details.className) &&
+              readText(data, QStringLiteral("pathName"), details.pathName) &&
+              readText(data, QStringLiteral("details"), details.details) &&
+              readText(data, QStringLiteral("teacherImage"), details.teacherImage) &&
+              readCount(data, QStringLiteral("sectionCount"), details.sectionCount) &&
+              readCount(data, QStringLiteral("sectionContentCount"), details.sectionContentCount) &&
+              readCount(data, QStringLiteral("worksheetSectionCount"), details.worksheetSectionCount) &&
+              readCount(data, QStringLiteral("worksheetContentCount"), details.worksheetContentCount);
+    if (!ok)
+        return std::nullopt;
+    const QJsonValue teacher = data.value(QStringLiteral("teacherData"));
+    if (teacher.isObject()) {
+        const QJsonObject teacherData = teacher.toObject();
+        QString unused;
+        if (!readText(teacherData, QStringLiteral("name"), details.teacherName) ||
+            !readText(teacherData, QStringLiteral("subject"), unused) ||
+            !readText(teacherData, QStringLiteral("description"), unused))
+            return std::nullopt;
+    } else if (!teacher.isNull() && !teacher.isUndefined()) {
+        return std::nullopt;
+    }
+    const QJsonValue subscribed = data.value(QStringLiteral("isUserSubscribe"));
+    if (subscribed.isBool())
+        details.userSubscribed = subscribed.toBool();
+    else if (!subscribed.isNull() && !subscribed.isUndefined())
+        return std::nullopt;
+    details.enrolmentMethods = data.value(QStringLiteral("courseEnrolmentMethods"));
+    details.userEnrolmentInfo = data.value(QStringLiteral("userEnrolmentInfo"));
+    return details;
+}
+
+QCoro::Task<RequestResult> CourseInfoPage::getCourseInfo()
+{
+    QPointer<CourseInfoPage> self(this);
+    RequestResult answer = co_await ApiModel().getCourseInfo(m_courseId);
+    if (!self || !answer.isJson())
+        co_return answer;
+    if (const std::optional<Details> details = readDetails(answer.json())) {
+        if (details->courseImage)
+            m_courseImage = details->courseImage;
+        m_courseName = details->courseName;
+        m_className = details->className;
+        m_pathName = details->pathName;
+        m_details = details->details;
+        m_teacherName = details->teacherName;
+        m_teacherImage = details->teacherImage;
+        m_sectionCount = details->sectionCount;
+        m_sectionContentCount = details->sectionContentCount;
+        m_worksheetSectionCount = details->worksheetSectionCount;
+        m_worksheetContentCount = details->worksheetContentCount;
+        m_userSubscribed = details->userSubscribed;
+        m_enrolmentMethods = details->enrolmentMethods;
+        m_userEnrolmentInfo = details->userEnrolmentInfo;
+        Q_EMIT detailsChanged();
+    }
+    co_return answer;
+}
+
+void CourseInfoPage::redraw()
+{
+    requestDetails();
+}
+
+QCoro::Task<> CourseInfoPage::requestDetails()
+{
+    QPointer<CourseInfoPage> self(this);
+    const quint64 generation = ++m_generation;
+    const RequestResult answer = co_await getCourseInfo();
+    if (!self)
+        co_return;
+    // Only the newest request decides what shows; an older answer that arrives late is dropped.
+    if (generation == m_generation) {
+        const bool loaded = answer.isJson() && readDetails(answer.json()).has_value();
+        setViewState(loaded ? Loaded : Failed);
+    }
+    Q_EMIT courseInfoAnswered();
+}
+
+void CourseInfoPage::animateButton()
+{
+    setRetryState(1);
+    redraw();
+    // Each press has a timer of its own; a timer belongs to the screen, so it dies with it.
+    QTimer::singleShot(m_retryHoldMs, this, [this] {
+        setRetryState(0);
+        redraw();
+    });
+}
+
+void CourseInfoPage::openSections(int tab)
+{
+    if (m_viewState != Loaded || !navigator())
+        return;
+    navigator()->push(new CourseSectionPage(m_app, m_courseId, m_sectionCount, m_worksheetSectionCount,
+                                            m_courseName, m_userSubscribed, m_enrolmentMethods,
+                                            m_userEnrolmentInfo, tab == 1 ? 1 : 0),
+                      QStringLiteral("course-sections"));
+}
+
+void CourseInfoPage::goBack()
+{
+    if (Navigator *nav = navigator())
+        nav->close(this);
+}
+
+} // namespace qiro

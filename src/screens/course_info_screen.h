@@ -1,0 +1,144 @@
+#pragma once
+
+#include "app/screen.h"
+#include "services/networking.h"
+
+#include <QJsonValue>
+#include <QString>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+namespace qiro {
+
+class MyApp;
+
+// One course's details: path, class, name, description, teacher, how many lessons and worksheets
+// it has, and the way into its sections. It decides nothing about sign-in or subscription; it
+// hands the subscription members on, unread, to the sections screen.
+class CourseInfoPage final : public Screen
+{
+    Q_OBJECT
+    Q_PROPERTY(int viewState READ viewState NOTIFY viewStateChanged)
+    Q_PROPERTY(int courseId READ courseId CONSTANT)
+    Q_PROPERTY(QString courseImage READ courseImage NOTIFY detailsChanged)
+    Q_PROPERTY(QString courseName READ courseName NOTIFY detailsChanged)
+    Q_PROPERTY(QString className READ className NOTIFY detailsChanged)
+    Q_PROPERTY(QString pathName READ pathName NOTIFY detailsChanged)
+    Q_PROPERTY(QString details READ details NOTIFY detailsChanged)
+    Q_PROPERTY(QString teacherName READ teacherName NOTIFY detailsChanged)
+    Q_PROPERTY(QString teacherImage READ teacherImage NOTIFY detailsChanged)
+    Q_PROPERTY(int sectionCount READ sectionCount NOTIFY detailsChanged)
+    Q_PROPERTY(int sectionContentCount READ sectionContentCount NOTIFY detailsChanged)
+    Q_PROPERTY(int worksheetSectionCount READ worksheetSectionCount NOTIFY detailsChanged)
+    Q_PROPERTY(int worksheetContentCount READ worksheetContentCount NOTIFY detailsChanged)
+    Q_PROPERTY(bool userSubscribed READ userSubscribed NOTIFY detailsChanged)
+    // 0: the retry button shows "try_again"; 1: it shows a spinner.
+    Q_PROPERTY(int retryState READ retryState NOTIFY retryStateChanged)
+
+public:
+    enum ViewState
+    {
+        Waiting = 0,
+        Loaded = 1,
+        Failed = 2
+    };
+    Q_ENUM(ViewState)
+
+    // The retry button's hold, after which the details are requested once more.
+    static constexpr int kRetryHoldMs = 30'000;
+
+    // `courseImage` is absent when the course is opened from a payment screen.
+    CourseInfoPage(MyApp &app, int courseId, std::optional<QString> courseImage, QObject *parent = nullptr);
+    ~CourseInfoPage() override;
+
+    [[nodiscard]] QUrl viewUrl() const override;
+
+    [[nodiscard]] int viewState() const { return m_viewState; }
+    [[nodiscard]] int courseId() const { return m_courseId; }
+    [[nodiscard]] QString courseImage() const { return m_courseImage.value_or(QString()); }
+    [[nodiscard]] QString courseName() const { return m_courseName; }
+    [[nodiscard]] QString className() const { return m_className; }
+    [[nodiscard]] QString pathName() const { return m_pathName; }
+    [[nodiscard]] QString details() const { return m_details; }
+    [[nodiscard]] QString teacherName() const { return m_teacherName; }
+    [[nodiscard]] QString teacherImage() const { return m_teacherImage; }
+    [[nodiscard]] int sectionCount() const { return m_sectionCount; }
+    [[nodiscard]] int sectionContentCount() const { return m_sectionContentCount; }
+    [[nodiscard]] int worksheetSectionCount() const { return m_worksheetSectionCount; }
+    [[nodiscard]] int worksheetContentCount() const { return m_worksheetContentCount; }
+    [[nodiscard]] bool userSubscribed() const { return m_userSubscribed; }
+    [[nodiscard]] const QJsonValue &enrolmentMethods() const { return m_enrolmentMethods; }
+    [[nodiscard]] const QJsonValue &userEnrolmentInfo() const { return m_userEnrolmentInfo; }
+    [[nodiscard]] int retryState() const { return m_retryState; }
+
+    // Requests the details, stores them when the answer holds them, and yields the answer.
+    QCoro::Task<RequestResult> getCourseInfo();
+    // The retry button: spinner, a new request now, and when its own timer ends the label again
+    // and one more request. A screen closed before then is left alone.
+    Q_INVOKABLE void animateButton();
+    // Opens the sections on the video (0) or worksheet (1) tab; only once the details are here.
+    Q_INVOKABLE void openSections(int tab);
+    // The back button.
+    Q_INVOKABLE void goBack();
+
+    void setRetryHoldMs(int ms) { m_retryHoldMs = ms; }
+
+    // The details in an answer's "data", or nothing when the answer is not course details.
+    struct Details;
+    [[nodiscard]] static std::optional<Details> readDetails(const QJsonValue &answer);
+
+Q_SIGNALS:
+    void viewStateChanged();
+    void detailsChanged();
+    void retryStateChanged();
+    // A details request was answered (or failed), for tests.
+    void courseInfoAnswered();
+
+private:
+    // The content is built anew: request the details; the view follows the newest outcome.
+    void redraw();
+    QCoro::Task<> requestDetails();
+    void setViewState(ViewState state);
+    void setRetryState(int state);
+
+    MyApp &m_app;
+    int m_courseId;
+    std::optional<QString> m_courseImage;
+    QString m_courseName;
+    QString m_className;
+    QString m_pathName;
+    QString m_details;
+    QString m_teacherName;
+    QString m_teacherImage;
+    int m_sectionCount = 0;
+    int m_sectionContentCount = 0;
+    int m_worksheetSectionCount = 0;
+    int m_worksheetContentCount = 0;
+    bool m_userSubscribed = false;
+    QJsonValue m_enrolmentMethods;
+    QJsonValue m_userEnrolmentInfo;
+    ViewState m_viewState = Waiting;
+    int m_retryState = 0;
+    int m_retryHoldMs = kRetryHoldMs;
+    quint64 m_generation = 0;
+};
+
+struct CourseInfoPage::Details
+{
+    std::optional<QString> courseImage;
+    QString courseName;
+    QString className;
+    QString pathName;
+    QString details;
+    QString teacherName;
+    QString teacherImage;
+    int sectionCount = 0;
+    int sectionContentCount = 0;
+    int worksheetSectionCount = 0;
+    int worksheetContentCount = 0;
+    bool userSubscribed = false;
+    QJsonValue enrolmentMethods;
+    QJsonValue userEnrolmentInfo;
+};
+
+} // namespace qiro

@@ -1,0 +1,150 @@
+#pragma once
+
+#include "app/screen.h"
+#include "services/networking.h"
+
+#include <QJsonValue>
+#include <QString>
+#include <QVariantList>
+#include <functional>
+#include <qcoro/qcorotask.h>
+
+namespace qiro {
+
+class MyApp;
+
+// What a video section card hands to the lessons screen, in the order that screen takes it.
+struct LessonsRoute
+{
+    QJsonValue enrolmentMethods;
+    int courseId = 0;
+    QString courseName;
+    bool userSubscribed = false;
+    int sectionId = 0;
+    QString sectionName;
+    QJsonValue lesson; // the lesson to start with; null: none
+    QJsonValue userEnrolmentInfo;
+};
+
+// What a worksheet section card hands to the worksheets screen.
+struct WorksheetsRoute
+{
+    int courseId = 0;
+    int sectionId = 0;
+    QString courseName;
+    QString sectionName;
+};
+
+// Where the section cards lead. The lessons screen and the worksheets screen register how they
+// are made (once, at start-up); the sections screen pushes what the factory returns, as a
+// full-screen dialog on top of itself, under the route names "course-section-content" and
+// "worksheet-content". While a factory is not registered, a click on such a card opens nothing.
+class SectionContentRoutes
+{
+public:
+    using LessonsFactory = std::function<Screen *(MyApp &, const LessonsRoute &)>;
+    using WorksheetsFactory = std::function<Screen *(MyApp &, const WorksheetsRoute &)>;
+
+    static void setLessonsScreen(LessonsFactory factory);
+    static void setWorksheetsScreen(WorksheetsFactory factory);
+    // The screen to open, or null when no screen is registered.
+    [[nodiscard]] static Screen *lessonsScreen(MyApp &app, const LessonsRoute &route);
+    [[nodiscard]] static Screen *worksheetsScreen(MyApp &app, const WorksheetsRoute &route);
+};
+
+// The sections of one course in two tabs: video sections and worksheet sections. It decides
+// nothing about subscription; it hands what it received on to the lessons screen.
+class CourseSectionPage final : public Screen
+{
+    Q_OBJECT
+    Q_PROPERTY(QString courseName READ courseName CONSTANT)
+    Q_PROPERTY(int firstTab READ firstTab CONSTANT)
+    Q_PROPERTY(int currentTab READ currentTab WRITE setCurrentTab NOTIFY currentTabChanged)
+    Q_PROPERTY(int videoState READ videoState NOTIFY videoChanged)
+    Q_PROPERTY(int worksheetState READ worksheetState NOTIFY worksheetChanged)
+    // [{identifier, sectionName, sectionContent}], in list order.
+    Q_PROPERTY(QVariantList videoSections READ videoSections NOTIFY videoChanged)
+    Q_PROPERTY(QVariantList worksheetSections READ worksheetSections NOTIFY worksheetChanged)
+    // Placeholder cards shown while each tab loads.
+    Q_PROPERTY(int videoPlaceholders READ videoPlaceholders CONSTANT)
+    Q_PROPERTY(int worksheetPlaceholders READ worksheetPlaceholders CONSTANT)
+    Q_PROPERTY(bool refreshing READ refreshing NOTIFY refreshingChanged)
+
+public:
+    enum TabState
+    {
+        Waiting = 0,
+        Failed = 1,
+        Loaded = 2
+    };
+    Q_ENUM(TabState)
+
+    // How long the refresh indicator stays after a pull, whatever the requests do.
+    static constexpr int kRefreshHoldMs = 10'000;
+
+    CourseSectionPage(MyApp &app, int courseId, int sectionCount, int worksheetSectionCount,
+                      QString courseName, bool userSubscribed, QJsonValue enrolmentMethods,
+                      QJsonValue userEnrolmentInfo, int firstTab, QObject *parent = nullptr);
+    ~CourseSectionPage() override;
+
+    [[nodiscard]] QUrl viewUrl() const override;
+
+    [[nodiscard]] int courseId() const { return m_courseId; }
+    [[nodiscard]] QString courseName() const { return m_courseName; }
+    [[nodiscard]] int firstTab() const { return m_firstTab; }
+    [[nodiscard]] int currentTab() const { return m_currentTab; }
+    void setCurrentTab(int tab);
+    [[nodiscard]] int videoState() const { return m_videoState; }
+    [[nodiscard]] int worksheetState() const { return m_worksheetState; }
+    [[nodiscard]] QVariantList videoSections() const { return m_videoSections; }
+    [[nodiscard]] QVariantList worksheetSections() const { return m_worksheetSections; }
+    [[nodiscard]] int videoPlaceholders() const { return m_sectionCount; }
+    [[nodiscard]] int worksheetPlaceholders() const { return m_worksheetSectionCount; }
+    [[nodiscard]] bool refreshing() const { return m_refreshing; }
+
+    // Load a list into its shared list and yield the answer.
+    QCoro::Task<RequestResult> getCourseSections(int courseId);
+    QCoro::Task<RequestResult> getWorksheetSections(int courseId);
+
+    // The view's actions.
+    Q_INVOKABLE void refresh();
+    Q_INVOKABLE void openVideoSection(int index);
+    Q_INVOKABLE void openWorksheetSection(int index);
+    Q_INVOKABLE void goBack();
+
+    void setRefreshHoldMs(int ms) { m_refreshHoldMs = ms; }
+
+Q_SIGNALS:
+    void currentTabChanged();
+    void videoChanged();
+    void worksheetChanged();
+    void refreshingChanged();
+
+private:
+    // The screen is drawn as a whole: both lists are requested anew.
+    void redraw();
+    QCoro::Task<> loadVideoSections();
+    QCoro::Task<> loadWorksheetSections();
+    void setRefreshing(bool refreshing);
+
+    MyApp &m_app;
+    int m_courseId;
+    int m_sectionCount;
+    int m_worksheetSectionCount;
+    QString m_courseName;
+    bool m_userSubscribed;
+    QJsonValue m_enrolmentMethods;
+    QJsonValue m_userEnrolmentInfo;
+    int m_firstTab;
+    int m_currentTab;
+    TabState m_videoState = Waiting;
+    TabState m_worksheetState = Waiting;
+    QVariantList m_videoSections;
+    QVariantList m_worksheetSections;
+    bool m_refreshing = false;
+    int m_refreshHoldMs = kRefreshHoldMs;
+    quint64 m_videoGeneration = 0;
+    quint64 m_worksheetGeneration = 0;
+};
+
+} // namespace qiro

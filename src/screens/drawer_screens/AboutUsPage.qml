@@ -1,0 +1,46 @@
+import QtQuick
+import Qiro
+
+// What Qiro is, and the version of this program.
+InfoScaffold {
+    id: view
+
+    title: Ui.t("about_us")
+
+    Image {
+        anchors.horizontalCenter: parent.horizontalCenter
+        height: 200
+        width: parent.width
+        source: "qrc:/assets/images/logo.png"
+        sourceSize.height: 400
+        fillMode: Image.PreserveAspectFit
+    }
+    Text {
+        width: parent.width
+        horizontalAlignment: Text.AlignHCenter
+        wrapMode: Text.Wrap
+        text: Ui.t("qiro_about_title")
+        font.family: Ui.fontFamily
+        font.pixelSize: 22
+        font.bold: true
+        color: "#212121"
+    }
+    Text {
+        width: parent.width
+        horizontalAlignment: Text.AlignHCenter
+        wrapMode: Text.Wrap
+        text: Ui.t("about_us_desc")
+        font.family: Ui.fontFamily
+        font.pixelSize: 16
+        lineHeight: 1.3
+        color: "#424242"
+    }
+    Text {
+        width: parent.width
+        horizontalAlignment: Text.AlignHCenter
+        text: view.screen.appVersion
+        font.family: Ui.fontFamily
+        font.pixelSize: 15
+        color: Ui.grey
+    }
+}

@@ -1,0 +1,44 @@
+import QtQuick
+import Qiro
+
+// Four steps to a subscription.
+InfoScaffold {
+    id: view
+
+    title: Ui.t("how_to_subscribe")
+    alwaysShowScrollBar: true
+
+    Image {
+        anchors.horizontalCenter: parent.horizontalCenter
+        height: 200
+        width: parent.width
+        source: "qrc:/assets/images/logo.png"
+        sourceSize.height: 400
+        fillMode: Image.PreserveAspectFit
+    }
+    Text {
+        width: parent.width
+        horizontalAlignment: Text.AlignHCenter
+        wrapMode: Text.Wrap
+        text: Ui.t("qiro_about_title")
+        font.family: Ui.fontFamily
+        font.pixelSize: 22
+        font.bold: true
+        color: "#212121"
+    }
+    Repeater {
+        model: ["how_to_subscribe_guide_1", "how_to_subscribe_guide_2", "how_to_subscribe_guide_3",
+                "how_to_subscribe_guide_4"]
+        Text {
+            required property string modelData
+            width: parent.width
+            horizontalAlignment: Text.AlignLeft
+            wrapMode: Text.Wrap
+            text: Ui.t(modelData)
+            font.family: Ui.fontFamily
+            font.pixelSize: 16
+            lineHeight: 1.3
+            color: "#424242"
+        }
+    }
+}

@@ -1,0 +1,47 @@
+import QtQuick
+import QtQuick.Controls
+import Qiro
+
+// The frame of the information pages: the title bar and a scrolling, centred body laid out in
+// the page's own language direction.
+Rectangle {
+    id: scaffold
+
+    property QtObject screen
+    property string title: ""
+    property bool alwaysShowScrollBar: false
+    default property alias body: column.data
+
+    color: Ui.background
+    LayoutMirroring.enabled: screen && screen.languageCode !== "" ? screen.languageCode === "ar" : Ui.rightToLeft
+    LayoutMirroring.childrenInherit: true
+
+    TitleBar {
+        id: bar
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        title: scaffold.title
+        onBackClicked: scaffold.screen.closeScreen()
+    }
+
+    Flickable {
+        anchors.top: bar.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        contentHeight: column.implicitHeight + 48
+        clip: true
+        ScrollBar.vertical: ScrollBar {
+            policy: scaffold.alwaysShowScrollBar ? ScrollBar.AlwaysOn : ScrollBar.AsNeeded
+        }
+
+        Column {
+            id: column
+            anchors.horizontalCenter: parent.horizontalCenter
+            y: 24
+            width: Math.min(720, scaffold.width - 48)
+            spacing: 14
+        }
+    }
+}

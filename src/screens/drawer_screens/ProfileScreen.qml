@@ -1,0 +1,209 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Qiro
+
+// Name, e-mail, phone (read only), the interface language and the password change.
+Rectangle {
+    id: view
+
+    required property QtObject screen
+
+    color: Ui.background
+
+    TitleBar {
+        id: bar
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        title: Ui.t("profile_header")
+        onBackClicked: view.screen.closeScreen()
+    }
+
+    BusyIndicator {
+        anchors.centerIn: parent
+        visible: view.screen.loadState === 0
+        running: visible
+    }
+
+    Column {
+        anchors.centerIn: parent
+        visible: view.screen.loadState === 2
+        width: parent.width - 48
+        spacing: 12
+        Text {
+            anchors.horizontalCenter: parent.horizontalCenter
+            text: "\ue000"
+            font.family: Ui.iconFont
+            font.pixelSize: 40
+            color: Ui.error
+        }
+        Text {
+            width: parent.width
+            text: Ui.t("connection_error_msg1")
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            font.family: Ui.fontFamily
+            font.pixelSize: 16
+            color: "#424242"
+        }
+    }
+
+    Flickable {
+        visible: view.screen.loadState === 1
+        anchors.top: bar.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        contentHeight: column.implicitHeight + 48
+        clip: true
+        ScrollBar.vertical: ScrollBar { policy: ScrollBar.AsNeeded }
+
+        ColumnLayout {
+            id: column
+            anchors.horizontalCenter: parent.horizontalCenter
+            y: 24
+            width: Math.min(520, view.width - 48)
+            spacing: 14
+
+            // The picture with its pen badge (decoration only).
+            Item {
+                Layout.alignment: Qt.AlignHCenter
+                Layout.preferredWidth: 138
+                Layout.preferredHeight: 138
+                Rectangle {
+                    anchors.fill: parent
+                    radius: width / 2
+                    color: Ui.background
+                    border.color: "#22000000"
+                    border.width: 1
+                }
+                CircleImage {
+                    anchors.centerIn: parent
+                    width: 130
+                    height: 130
+                    source: "qrc:/assets/images/userImage.jpg"
+                }
+                Rectangle {
+                    anchors.right: parent.right
+                    anchors.bottom: parent.bottom
+                    width: 40
+                    height: 40
+                    radius: 20
+                    color: Ui.accent
+                    Text {
+                        anchors.centerIn: parent
+                        text: "\ue3c9"
+                        font.family: Ui.iconFont
+                        font.pixelSize: 20
+                        color: "white"
+                    }
+                }
+            }
+
+            Button {
+                Layout.alignment: Qt.AlignHCenter
+                flat: true
+                text: Ui.t("profile_change_password")
+                font.family: Ui.fontFamily
+                Material.foreground: Ui.deepOrangeAccent
+                onClicked: view.screen.openChangePassword()
+            }
+
+            FormField {
+                id: nameField
+                Layout.fillWidth: true
+                label: Ui.t("profile_full_name_label_text")
+                hint: Ui.t("profile_full_name_hint_text")
+                maximumLength: 18
+                showCounter: true
+                errorText: Ui.t("email_signup_signup_email_full_name_validate")
+                showError: !view.screen.nameAccepted
+                onEdited: (text) => view.screen.setFullNameInput(text)
+            }
+            FormField {
+                id: emailField
+                Layout.fillWidth: true
+                leftToRight: true
+                label: Ui.t("profile_email_label_text")
+                hint: Ui.t("profile_email_hint_text")
+                inputHints: Qt.ImhEmailCharactersOnly
+                errorText: Ui.t("email_signup_signup_email_address_validate")
+                showError: !view.screen.emailAccepted
+                onEdited: (text) => view.screen.setEmailInput(text)
+            }
+            FormField {
+                id: phoneField
+                Layout.fillWidth: true
+                leftToRight: true
+                enabled: false
+                label: Ui.t("profile_phone_label_text")
+                hint: Ui.t("profile_phone_hint_text")
+            }
+
+            Rectangle { Layout.fillWidth: true; height: 1; color: Ui.lightGrey }
+            Text {
+                Layout.topMargin: 30
+                Layout.fillWidth: true
+                text: Ui.t("select_language")
+                horizontalAlignment: Text.AlignLeft
+                font.family: Ui.fontFamily
+                font.pixelSize: 16
+                color: "#212121"
+            }
+            Rectangle {
+                Layout.fillWidth: true
+                Layout.preferredHeight: 40
+                radius: 20
+                color: "#EEEEEE"
+                border.color: "#1F000000"
+                ComboBox {
+                    id: languageBox
+                    anchors.fill: parent
+                    anchors.leftMargin: 12
+                    anchors.rightMargin: 12
+                    flat: true
+                    model: view.screen.languages
+                    displayText: view.screen.language === "en" ? "English" : "العربية"
+                    currentIndex: Math.max(0, view.screen.languages.indexOf(view.screen.language))
+                    font.family: Ui.fontFamily
+                    font.pixelSize: 18
+                    delegate: ItemDelegate {
+                        required property string modelData
+                        width: languageBox.width
+                        text: modelData === "en" ? "English" : "العربية"
+                        font.family: Ui.fontFamily
+                        font.pixelSize: 18
+                    }
+                    onActivated: (index) => view.screen.language = view.screen.languages[index]
+                }
+            }
+            Rectangle { Layout.fillWidth: true; height: 1; color: Ui.lightGrey }
+
+            SpinnerButton {
+                Layout.alignment: Qt.AlignHCenter
+                Layout.topMargin: 8
+                label: Ui.t("profile_confirm")
+                busy: view.screen.updating
+                onClicked: view.screen.confirm()
+            }
+        }
+    }
+
+    // The fields start with the loaded values; afterwards they keep what the student types.
+    property bool filled: false
+    function fillOnce() {
+        if (filled || view.screen.loadState !== 1)
+            return
+        filled = true
+        nameField.text = view.screen.fullName
+        emailField.text = view.screen.email
+        phoneField.text = view.screen.phoneNumber
+    }
+    Component.onCompleted: fillOnce()
+    Connections {
+        target: view.screen
+        function onChanged() { view.fillOnce() }
+    }
+}

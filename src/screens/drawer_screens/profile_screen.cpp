@@ -1,0 +1,129 @@
+#include "screens/drawer_screens/profile_screen.h"
+
+#include "app/my_app.h"
+#include "app/view_url.h"
+#include "screens/auth_screens/change_password_screen.h"
+#include "screens/auth_screens/dialog_message.h"
+#include "services/qiro_restfulapi.h"
+#include "services/settings_store.h"
+#include "services/validation.h"
+#include "utilities/constant.h"
+
+#include <QJsonObject>
+#include <QPointer>
+#include <QTimer>
+
+namespace qiro {
+
+ProfileScreen::ProfileScreen(MyApp &app, QObject *parent) : Screen(parent), m_app(app)
+{
+    initLanguage();
+    // Once the navigator has the screen (and a test its spies).
+    QTimer::singleShot(0, this, [this] { getUserInfo(); });
+}
+
+QUrl ProfileScreen::viewUrl() const
+{
+    return qiro::viewUrl(QStringLiteral("screens/drawer_screens/ProfileScreen.qml"));
+}
+
+void ProfileScreen::initLanguage()
+{
+    m_language = getLang().value_or(QString());
+}
+
+void ProfileScreen::setLanguage(const QString &code)
+{
+    if (code == m_language || !languages().contains(code))
+        return;
+    m_language = code;
+    Q_EMIT changed();
+}
+
+void ProfileScreen::setFullNameInput(const QString &text)
+{
+    m_fullName = text.left(kMaxNameLength);
+    m_nameAccepted = true;
+    Q_EMIT changed();
+}
+
+void ProfileScreen::setEmailInput(const QString &text)
+{
+    m_email = text;
+    m_emailAccepted = true;
+    Q_EMIT changed();
+}
+
+QCoro::Task<> ProfileScreen::getUserInfo()
+{
+    QPointer<ProfileScreen> self(this);
+    authToken() = getAuthToken().value_or(QString());
+    const RawResponse answer = co_await ApiModel().currentUser();
+    if (!self)
+        co_return;
+    if (m_loaded)
+        co_return;
+    if (answer.failure || !answer.body.isObject()) {
+        m_loadState = Failed;
+        Q_EMIT changed();
+        Q_EMIT flowFinished();
+        co_return;
+    }
+    const QJsonObject body = answer.body.toObject();
+    if (body.value(QStringLiteral("code")).toInt() == 200) {
+        const QJsonObject data =
+            body.value(QStringLiteral("userInfo")).toObject().value(QStringLiteral("data")).toObject();
+        m_fullName = data.value(QStringLiteral("userFullName")).toString().left(kMaxNameLength);
+        m_phoneNumber = data.value(QStringLiteral("userPhoneNumber")).toString();
+        m_email = data.value(QStringLiteral("userEmail")).toString();
+    }
+    m_loaded = true;
+    m_loadState = Loaded;
+    Q_EMIT changed();
+    Q_EMIT flowFinished();
+}
+
+void ProfileScreen::confirm()
+{
+    saveLang(m_language);
+    m_app.initLanguageTranslation();
+    m_nameAccepted = m_fullName.size() > 3;
+    m_emailAccepted = ValidateSignUpForm::isEmailValid(m_email);
+    Q_EMIT changed();
+    if (m_nameAccepted && m_emailAccepted && !m_updating)
+        updateUserInfo();
+}
+
+QCoro::Task<> ProfileScreen::updateUserInfo()
+{
+    QPointer<ProfileScreen> self(this);
+    m_updating = true;
+    Q_EMIT changed();
+    const RequestResult answer = co_await ApiModel().updateUserInfo(m_fullName, m_email);
+    if (!self)
+        co_return;
+    const QJsonValue status =
+        answer.isJson() ? answer.json().toObject().value(QStringLiteral("status")) : QJsonValue();
+    const bool saved = status.isDouble() && status.toDouble() == 1;
+    if (Navigator *nav = navigator())
+        nav->push(DialogMessage::message(saved ? QStringLiteral("profile_change_saved")
+                                               : QStringLiteral("connection_error_msg1")),
+                  QStringLiteral("dialog-message"));
+    m_updating = false;
+    Q_EMIT changed();
+    Q_EMIT flowFinished();
+}
+
+void ProfileScreen::openChangePassword()
+{
+    if (Navigator *nav = navigator())
+        nav->push(new ChangePasswordScreen(), QStringLiteral("change-password"));
+}
+
+void ProfileScreen::closeScreen()
+{
+    if (Navigator *nav = navigator())
+        nav->close(this);
+}
+
+} // namespace qiro

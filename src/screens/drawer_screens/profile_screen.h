@@ -1,0 +1,82 @@
+#pragma once
+
+#include "app/screen.h"
+
+#include <QCoroTask>
+#include <QString>
+#include <QStringList>
+
+namespace qiro {
+
+class MyApp;
+
+// The signed-in student's name and e-mail address, the interface language, and the way to the
+// password change. It loads the current user itself.
+class ProfileScreen final : public Screen
+{
+    Q_OBJECT
+    // 0 loading, 1 loaded (the form), 2 the request failed.
+    Q_PROPERTY(int loadState READ loadState NOTIFY changed)
+    Q_PROPERTY(QString fullName READ fullName NOTIFY changed)
+    Q_PROPERTY(QString phoneNumber READ phoneNumber NOTIFY changed)
+    Q_PROPERTY(QString email READ email NOTIFY changed)
+    Q_PROPERTY(QString language READ language WRITE setLanguage NOTIFY changed)
+    Q_PROPERTY(QStringList languages READ languages CONSTANT)
+    Q_PROPERTY(bool nameAccepted READ nameAccepted NOTIFY changed)
+    Q_PROPERTY(bool emailAccepted READ emailAccepted NOTIFY changed)
+    Q_PROPERTY(bool updating READ updating NOTIFY changed)
+
+public:
+    enum LoadState
+    {
+        Loading = 0,
+        Loaded = 1,
+        Failed = 2
+    };
+    static constexpr int kMaxNameLength = 18;
+
+    explicit ProfileScreen(MyApp &app, QObject *parent = nullptr);
+
+    [[nodiscard]] QUrl viewUrl() const override;
+
+    [[nodiscard]] int loadState() const { return m_loadState; }
+    [[nodiscard]] QString fullName() const { return m_fullName; }
+    [[nodiscard]] QString phoneNumber() const { return m_phoneNumber; }
+    [[nodiscard]] QString email() const { return m_email; }
+    [[nodiscard]] QString language() const { return m_language; }
+    [[nodiscard]] static QStringList languages() { return {QStringLiteral("ar"), QStringLiteral("en")}; }
+    [[nodiscard]] bool nameAccepted() const { return m_nameAccepted; }
+    [[nodiscard]] bool emailAccepted() const { return m_emailAccepted; }
+    [[nodiscard]] bool updating() const { return m_updating; }
+
+    // The drop-down's choice; nothing else happens until confirm.
+    void setLanguage(const QString &code);
+    Q_INVOKABLE void setFullNameInput(const QString &text);
+    Q_INVOKABLE void setEmailInput(const QString &text);
+    // Stores and applies the language, then checks the fields and sends the change.
+    Q_INVOKABLE void confirm();
+    Q_INVOKABLE void openChangePassword();
+    Q_INVOKABLE void closeScreen();
+
+Q_SIGNALS:
+    void changed();
+    void flowFinished();
+
+private:
+    void initLanguage();
+    QCoro::Task<> getUserInfo();
+    QCoro::Task<> updateUserInfo();
+
+    MyApp &m_app;
+    int m_loadState = Loading;
+    bool m_loaded = false;
+    QString m_fullName;
+    QString m_phoneNumber;
+    QString m_email;
+    QString m_language;
+    bool m_nameAccepted = true;
+    bool m_emailAccepted = true;
+    bool m_updating = false;
+};
+
+} // namespace qiro

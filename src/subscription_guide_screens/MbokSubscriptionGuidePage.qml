@@ -1,0 +1,112 @@
+import QtQuick
+import QtQuick.Window
+import QtQuick.Controls
+import QtQuick.Layouts
+import Qiro
+
+// How to top up the wallet with mBok: four illustrated steps and the guide video.
+Rectangle {
+    id: view
+
+    required property QtObject screen
+
+    color: Ui.background
+
+    TitleBar {
+        id: bar
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        title: Ui.t("mbok_guide_header")
+        onBackClicked: view.screen.closeScreen()
+    }
+
+    Flickable {
+        anchors.top: bar.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        contentHeight: column.implicitHeight + 48
+        clip: true
+        ScrollBar.vertical: ScrollBar {
+            policy: ScrollBar.AlwaysOn
+            interactive: true
+            contentItem: Rectangle { implicitWidth: 10; radius: 5; color: "#9E9E9E" }
+            background: Rectangle { implicitWidth: 10; radius: 5; color: "#EEEEEE" }
+        }
+
+        Column {
+            id: column
+            anchors.horizontalCenter: parent.horizontalCenter
+            y: 24
+            width: Math.min(720, view.width - 48)
+            spacing: 16
+
+            Text {
+                width: parent.width
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                text: Ui.t("mbok_guide_step_header")
+                font.family: Ui.fontFamily
+                font.pixelSize: 26
+                font.bold: true
+                color: "#212121"
+            }
+            Repeater {
+                model: [
+                    { key: "mbok_guide_step1", image: "mbok1.jpg" },
+                    { key: "mbok_guide_step2", image: "mbok2.jpg" },
+                    { key: "mbok_guide_step3", image: "mbok3.jpg" },
+                    { key: "mbok_guide_step4", image: "mbok4.jpg" }
+                ]
+                Column {
+                    required property var modelData
+                    width: column.width
+                    spacing: 10
+                    Text {
+                        width: parent.width
+                        horizontalAlignment: Text.AlignHCenter
+                        wrapMode: Text.Wrap
+                        text: Ui.t(modelData.key)
+                        font.family: Ui.fontFamily
+                        font.pixelSize: 17
+                        color: "#424242"
+                    }
+                    Rectangle {
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        width: 300
+                        height: 450
+                        color: "transparent"
+                        border.color: "black"
+                        border.width: 1
+                        Image {
+                            anchors.fill: parent
+                            anchors.margins: 1
+                            source: "qrc:/assets/subscription_guide_images/mbok_guide_images/" + modelData.image
+                            sourceSize: Qt.size(600, 900)
+                            fillMode: Image.PreserveAspectFit
+                        }
+                    }
+                }
+            }
+            Text {
+                width: parent.width
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                text: Ui.t("mbok_guide_video_header")
+                font.family: Ui.fontFamily
+                font.pixelSize: 26
+                font.bold: true
+                color: "#212121"
+            }
+            SpinnerButton {
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: Math.max(260, (Window.window ? Window.window.width : 800) * 0.5)
+                fill: Ui.deepOrangeAccent
+                icon: "\ue04b"
+                label: Ui.t("mbok_guide_video_watch")
+                onClicked: view.screen.watchVideo()
+            }
+        }
+    }
+}

@@ -1,0 +1,85 @@
+#include "ui/network_factory.h"
+
+#include "services/networking.h"
+
+#include <QDir>
+#include <QNetworkAccessManager>
+#include <QNetworkDiskCache>
+#include <QNetworkRequest>
+#include <QQmlEngine>
+#include <QStandardPaths>
+#include <memory>
+
+namespace qiro::ui {
+
+namespace {
+
+// A manager that gives every request the program's TLS configuration and prefers the cache:
+// a picture already on disk is shown from there without asking the network again.
+class CachingNetworkAccessManager final : public QNetworkAccessManager
+{
+public:
+    CachingNetworkAccessManager(QSslConfiguration ssl, QObject *parent)
+        : QNetworkAccessManager(parent), m_ssl(std::move(ssl))
+    {
+    }
+
+protected:
+    QNetworkReply *createRequest(Operation op, const QNetworkRequest &original, QIODevice *data) override
+    {
+        QNetworkRequest request(original);
+        request.setSslConfiguration(m_ssl);
+        if (op == GetOperation && request.url().scheme().startsWith(QLatin1String("http")))
+            request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferCache);
+        return QNetworkAccessManager::createRequest(op, request, data);
+    }
+
+private:
+    QSslConfiguration m_ssl;
+};
+
+// Deletes the factory when the engine goes: the engine itself does not own it.
+class FactoryOwner final : public QObject
+{
+public:
+    FactoryOwner(std::unique_ptr<NetworkFactory> factory, QObject *parent)
+        : QObject(parent), m_factory(std::move(factory))
+    {
+    }
+
+private:
+    std::unique_ptr<NetworkFactory> m_factory;
+};
+
+} // namespace
+
+void NetworkFactory::install(QQmlEngine &engine)
+{
+    auto factory = std::make_unique<NetworkFactory>();
+    engine.setNetworkAccessManagerFactory(factory.get());
+    new FactoryOwner(std::move(factory), &engine);
+}
+
+NetworkFactory::NetworkFactory()
+    : m_ssl(MyHttpOverrides::sslConfiguration()), m_cacheDirectory(cacheDirectory())
+{
+}
+
+QString NetworkFactory::cacheDirectory()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/images");
+}
+
+QNetworkAccessManager *NetworkFactory::create(QObject *parent)
+{
+    auto *manager = new CachingNetworkAccessManager(m_ssl, parent);
+    auto *cache = new QNetworkDiskCache(manager);
+    QDir().mkpath(m_cacheDirectory);
+    cache->setCacheDirectory(m_cacheDirectory);
+    cache->setMaximumCacheSize(kMaximumCacheBytes);
+    manager->setCache(cache);
+    manager->setTransferTimeout(QNetworkRequest::DefaultTransferTimeoutConstant);
+    return manager;
+}
+
+} // namespace qiro::ui

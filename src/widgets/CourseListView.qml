@@ -1,0 +1,208 @@
+import QtQuick
+import QtQuick.Shapes
+import QtQuick.Window
+import Qiro
+
+// One course tile of the catalogue: picture, name, class, the teacher on wide windows, and the
+// subscription badge. It grows a little while the pointer is over it.
+Item {
+    id: tile
+
+    required property int index
+    required property int identifier
+    required property string courseImage
+    required property string courseName
+    required property string className
+    required property string teacherName
+    required property string teacherImage
+    required property bool hasTeacherImage
+    required property bool isUserSubscribe
+
+    // 0 to 1: how far the tile's entrance has come (1: in place).
+    property real entrance: 1
+    // The window is wider than 1000 units: the teacher row shows.
+    property bool wide: false
+
+    signal clicked()
+
+    readonly property bool hovered: hover.hovered
+
+    opacity: 0.1 + 0.9 * entrance
+    transform: Translate { y: 50 * (1 - tile.entrance) }
+
+    HoverHandler {
+        id: hover
+    }
+
+    Item {
+        id: card
+        anchors.fill: parent
+        anchors.margins: tile.hovered ? 0 : 8
+        Behavior on anchors.margins {
+            NumberAnimation { duration: 200; easing.type: Easing.InOutQuad }
+        }
+
+        // A soft grey shadow under the card.
+        Rectangle {
+            anchors.fill: parent
+            anchors.topMargin: 3
+            anchors.bottomMargin: -3
+            radius: 16
+            color: "#1A000000"
+        }
+        Rectangle {
+            id: face
+            anchors.fill: parent
+            radius: 16
+            color: "white"
+            border.color: "#0F000000"
+
+            MouseArea {
+                anchors.fill: parent
+                cursorShape: Qt.PointingHandCursor
+                onClicked: tile.clicked()
+            }
+
+            // The picture: cropped to fill a 3:2 box on grey, its top corners rounded with the card.
+            Rectangle {
+                id: pictureBox
+                anchors.top: parent.top
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.margins: 1
+                height: Math.min(width * 2 / 3, parent.height - texts.implicitHeight - 8)
+                color: "#EEEEEE"
+                radius: 15
+
+                Image {
+                    id: picture
+                    anchors.fill: parent
+                    // Decoded at the largest size a tile takes (a quarter of a wide window), fixed
+                    // so that a change of layout while it loads never fetches it again.
+                    source: width > 0 ? tile.courseImage : ""
+                    sourceSize.width: Math.ceil(480 * Screen.devicePixelRatio)
+                    fillMode: Image.PreserveAspectCrop
+                    asynchronous: true
+                    cache: true
+                    clip: true
+                }
+                // The card's white shows through the corners so the picture follows the rounding.
+                Repeater {
+                    model: 2
+                    Shape {
+                        required property int index
+                        width: 16
+                        height: 16
+                        x: index === 0 ? 0 : pictureBox.width - 16
+                        y: 0
+                        transform: Scale { origin.x: 8; xScale: index === 0 ? 1 : -1 }
+                        ShapePath {
+                            fillColor: "white"
+                            strokeColor: "transparent"
+                            startX: 0; startY: 0
+                            PathLine { x: 16; y: 0 }
+                            PathArc { x: 0; y: 16; radiusX: 16; radiusY: 16; direction: PathArc.Counterclockwise }
+                            PathLine { x: 0; y: 0 }
+                        }
+                    }
+                }
+            }
+
+            Column {
+                id: texts
+                anchors.top: pictureBox.bottom
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.topMargin: 6
+                anchors.leftMargin: 8
+                anchors.rightMargin: 8
+                spacing: 3
+
+                Text {
+                    width: parent.width
+                    horizontalAlignment: Text.AlignHCenter
+                    elide: Text.ElideRight
+                    text: tile.courseName
+                    font.family: Ui.fontFamily
+                    font.pixelSize: 16
+                    font.weight: Font.DemiBold
+                    color: "#212121"
+                }
+                Text {
+                    width: parent.width
+                    horizontalAlignment: Text.AlignHCenter
+                    elide: Text.ElideRight
+                    text: tile.className
+                    font.family: Ui.fontFamily
+                    font.pixelSize: 14
+                    color: Ui.grey
+                }
+                Rectangle {
+                    width: parent.width * 0.8
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    height: 1
+                    color: "#E0E0E0"
+                }
+                Row {
+                    visible: tile.wide
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    spacing: 6
+                    topPadding: 2
+
+                    Rectangle {
+                        id: teacherPicture
+                        width: Math.min((Window.window ? Window.window.width : 1280) * 0.05, 40)
+                        height: Math.min((Window.window ? Window.window.height : 720) * 0.07, 40)
+                        radius: Math.min(width, height) / 2
+                        color: "#EEEEEE"
+                        clip: true
+                        Image {
+                            anchors.fill: parent
+                            source: !tile.wide ? "" : tile.hasTeacherImage ? tile.teacherImage
+                                                                          : "qrc:/assets/images/userImage.jpg"
+                            sourceSize.width: 80
+                            sourceSize.height: 80
+                            fillMode: Image.PreserveAspectCrop
+                            asynchronous: true
+                            cache: true
+                        }
+                    }
+                    Text {
+                        anchors.verticalCenter: teacherPicture.verticalCenter
+                        width: Math.min(implicitWidth, texts.width - teacherPicture.width - 6)
+                        elide: Text.ElideRight
+                        text: Ui.t("teacher") + ": " + tile.teacherName
+                        font.family: Ui.fontFamily
+                        font.pixelSize: 14
+                        color: "#424242"
+                    }
+                }
+            }
+
+            // The subscription badge; a click on it opens nothing.
+            Rectangle {
+                anchors.top: parent.top
+                anchors.right: parent.right
+                anchors.topMargin: 8
+                anchors.rightMargin: 8
+                height: 20
+                width: badgeText.implicitWidth + 16
+                radius: 10
+                color: "white"
+                border.color: "#1FFF7000"
+
+                Text {
+                    id: badgeText
+                    anchors.centerIn: parent
+                    text: tile.isUserSubscribe ? Ui.t("subscribe") : Ui.t("not_subscribe")
+                    font.family: Ui.fontFamily
+                    font.pixelSize: 13
+                    color: Ui.primary
+                }
+                MouseArea {
+                    anchors.fill: parent
+                }
+            }
+        }
+    }
+}

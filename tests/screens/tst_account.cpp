@@ -1,0 +1,339 @@
+#include "app/my_app.h"
+#include "platform/desktop_services.h"
+#include "screens/auth_screens/change_password_screen.h"
+#include "screens/auth_screens/dialog_message.h"
+#include "screens/auth_screens/email_login_page.h"
+#include "screens/auth_screens/phone_login_page.h"
+#include "screens/bottom_nav_screens/my_account_page.h"
+#include "screens/bottom_nav_screens/sign_in_choice_dialog.h"
+#include "screens/drawer_screens/about_us_page.h"
+#include "screens/drawer_screens/help_page.h"
+#include "screens/drawer_screens/how_to_subscribe_page.h"
+#include "screens/drawer_screens/profile_screen.h"
+#include "screens/loading_screen.h"
+#include "services/settings_store.h"
+#include "subscription_guide_screens/mbok_subscription_guide_page.h"
+#include "support/app_fixture.h"
+#include "support/fake_service.h"
+#include "utilities/constant.h"
+
+#include <QGuiApplication>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace qiro;
+using namespace qiro::test;
+
+namespace {
+
+class Host final : public Screen
+{
+public:
+    QUrl viewUrl() const override { return {}; }
+};
+
+class RecordingDesktop final : public DesktopServices
+{
+public:
+    bool openUrl(const QUrl &url) override
+    {
+        opened << url;
+        return true;
+    }
+    QList<QUrl> opened;
+};
+
+QJsonObject userWith(const QString &name, const QString &phone, const QString &email)
+{
+    return {{QStringLiteral("code"), 200},
+            {QStringLiteral("userInfo"),
+             QJsonObject{{QStringLiteral("data"), QJsonObject{{QStringLiteral("userFullName"), name},
+                                                              {QStringLiteral("userPhoneNumber"), phone},
+                                                              {QStringLiteral("userEmail"), email}}}}}};
+}
+
+} // namespace
+
+class TestAccount : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<FakeService> m_service;
+    std::unique_ptr<MyApp> m_app;
+    RecordingDesktop m_desktop;
+
+    Navigator &nav() { return *m_app->navigator(); }
+
+    MyAccountPage *accountTab(const QJsonValue &user)
+    {
+        nav().push(new Host, QStringLiteral("loading-screen"));
+        return new MyAccountPage(*m_app, user, RequestResult::fromJson(courseListAnswer(1)), nav().top());
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        resetSettings();
+        authToken().clear();
+        m_service = std::make_unique<FakeService>();
+        QVERIFY(m_service->start());
+        m_service->installAsApi();
+        m_app = std::make_unique<MyApp>();
+        m_desktop.opened.clear();
+        DesktopServices::setInstance(&m_desktop);
+    }
+
+    void cleanup()
+    {
+        DesktopServices::setInstance(nullptr);
+        m_app.reset();
+        m_service.reset();
+    }
+
+    // ---- the account tab ----
+
+    void accountTabByCode_data()
+    {
+        QTest::addColumn<QJsonValue>("user");
+        QTest::addColumn<QStringList>("entries");
+        QTest::addColumn<QStringList>("shown"); // name, phone, e-mail
+        const QStringList info{"how-to-subscribe", "about-us", "help"};
+        QTest::newRow("signed in, no e-mail") << QJsonValue(userWith("Amna Osman", "249912345678", ""))
+                                              << (QStringList{"profile"} + info + QStringList{"sign-out"})
+                                              << QStringList{"Amna Osman", "249912345678", ""};
+        QTest::newRow("signed out") << QJsonValue(signedOutUser()) << info << QStringList{"", "", ""};
+        QTest::newRow("other code")
+            << QJsonValue(QJsonObject{{"code", 500}, {"userInfo", userWith("x", "y", "z").value("userInfo")}})
+            << info << QStringList{"", "", ""};
+        QTest::newRow("not an object")
+            << QJsonValue(QStringLiteral("oops")) << info << QStringList{"", "", ""};
+    }
+
+    void accountTabByCode()
+    {
+        QFETCH(QJsonValue, user);
+        QFETCH(QStringList, entries);
+        QFETCH(QStringList, shown);
+        auto *tab = accountTab(user);
+        QCOMPARE(tab->menuEntryIds(), entries);
+        QCOMPARE(QStringList({tab->fullName(), tab->phoneNumber(), tab->email()}), shown);
+        // The login button exists only for a signed-out student.
+        tab->openSignInChoice();
+        const bool signedOut = tab->code() == 401;
+        QCOMPARE(nav().depth(), signedOut ? 2 : 1);
+        if (signedOut)
+            QCOMPARE(qobject_cast<SignInChoiceDialog *>(nav().top())->keyPrefix(),
+                     QStringLiteral("my_account"));
+    }
+
+    void signInChoiceOpensLoginsOnTopForThisTab()
+    {
+        auto *tab = accountTab(signedOutUser());
+        tab->openSignInChoice();
+        auto *dialog = qobject_cast<SignInChoiceDialog *>(nav().top());
+        dialog->openPhoneLogin();
+        QCOMPARE(nav().routeNames(), QStringList({"loading-screen", "sign-in-choice", "phone-login"}));
+        QCOMPARE(qobject_cast<PhoneLoginPage *>(nav().top())->tabIndex(), 2);
+        qobject_cast<PhoneLoginPage *>(nav().top())->closeScreen();
+        QCOMPARE(nav().top(), dialog);
+        dialog->openEmailLogin();
+        QCOMPARE(qobject_cast<EmailLoginPage *>(nav().top())->tabIndex(), 2);
+        // Clicking outside closes the choice.
+        nav().pop();
+        nav().scrimClicked(dialog);
+        QCOMPARE(nav().routeNames(), QStringList({"loading-screen"}));
+    }
+
+    void menuEntriesOpenTheirPages_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("route");
+        QTest::newRow("profile") << "profile"
+                                 << "profile";
+        QTest::newRow("how to subscribe") << "how-to-subscribe"
+                                          << "how-to-subscribe";
+        QTest::newRow("about") << "about-us"
+                               << "about-us";
+        QTest::newRow("help") << "help"
+                              << "help";
+        QTest::newRow("sign out") << "sign-out"
+                                  << "sign-out";
+    }
+
+    void menuEntriesOpenTheirPages()
+    {
+        QFETCH(QString, id);
+        QFETCH(QString, route);
+        m_service->on("GET", QStringLiteral("/auth/user"), FakeResponse::json(signedInUser()));
+        auto *tab = accountTab(signedInUser());
+        tab->openEntry(id);
+        QCOMPARE(nav().routeNames(), QStringList({"loading-screen", route}));
+        QTest::qWait(50);
+    }
+
+    void signedOutMenuHidesAccountEntries()
+    {
+        auto *tab = accountTab(signedOutUser());
+        tab->openEntry(QStringLiteral("sign-out"));
+        tab->openEntry(QStringLiteral("profile"));
+        QCOMPARE(nav().depth(), 1);
+    }
+
+    void signOutKeepsThePhoneNumber()
+    {
+        scriptHealthyService(*m_service, kAppVersion);
+        savePhoneNumber(QStringLiteral("249912345678"));
+        saveAuthToken(QStringLiteral("tok"));
+        auto *tab = accountTab(signedInUser());
+        tab->openEntry(QStringLiteral("sign-out"));
+        auto *dialog = qobject_cast<SignOutDialog *>(nav().top());
+
+        dialog->no();
+        QCOMPARE(nav().routeNames(), QStringList({"loading-screen"}));
+        QVERIFY(checkAuthToken());
+
+        tab->openEntry(QStringLiteral("sign-out"));
+        qobject_cast<SignOutDialog *>(nav().top())->yes();
+        QTRY_COMPARE(nav().routeNames().first(), QStringLiteral("loading"));
+        QVERIFY(qobject_cast<LoadingScreen *>(nav().at(0)));
+        QVERIFY(!checkAuthToken());
+        QVERIFY(getPhoneNumber() == std::optional<QString>(QStringLiteral("249912345678")));
+        // The fresh loading run opens the main screen as a signed-out student.
+        QTRY_COMPARE(nav().routeNames(), QStringList({"loading", "loading-screen"}));
+    }
+
+    // ---- profile ----
+
+    void profileLoadsItsUser()
+    {
+        m_service->on("GET", QStringLiteral("/auth/user"),
+                      FakeResponse::json(userWith("A name longer than eighteen", "249912345678", "a@b.cd")));
+        saveAuthToken(QStringLiteral("tok"));
+        auto *profile = new ProfileScreen(*m_app);
+        nav().push(profile, QStringLiteral("profile"));
+        QCOMPARE(profile->loadState(), int(ProfileScreen::Loading));
+        QSignalSpy done(profile, &ProfileScreen::flowFinished);
+        QVERIFY(done.wait());
+        QCOMPARE(profile->loadState(), int(ProfileScreen::Loaded));
+        QCOMPARE(profile->fullName(), QStringLiteral("A name longer than"));
+        QCOMPARE(profile->phoneNumber(), QStringLiteral("249912345678"));
+        QCOMPARE(profile->email(), QStringLiteral("a@b.cd"));
+        QVERIFY(m_service->requests().first().header("Authorization") == "Bearer tok");
+        profile->setFullNameInput(QStringLiteral("1234567890123456789012"));
+        QCOMPARE(profile->fullName().size(), ProfileScreen::kMaxNameLength);
+        profile->openChangePassword();
+        QVERIFY(qobject_cast<ChangePasswordScreen *>(nav().top()));
+    }
+
+    void profileLoadFailureShowsError()
+    {
+        m_service->on("GET", QStringLiteral("/auth/user"), FakeResponse::raw("<html>", "text/html", 502));
+        auto *profile = new ProfileScreen(*m_app);
+        nav().push(profile, QStringLiteral("profile"));
+        QSignalSpy done(profile, &ProfileScreen::flowFinished);
+        QVERIFY(done.wait());
+        QCOMPARE(profile->loadState(), int(ProfileScreen::Failed));
+    }
+
+    void profileShortNameStillSwitchesLanguage()
+    {
+        saveLang(QStringLiteral("ar"));
+        m_app->initLanguageTranslation();
+        m_service->on("GET", QStringLiteral("/auth/user"),
+                      FakeResponse::json(userWith("Amna", "249912345678", "a@b.cd")));
+        auto *profile = new ProfileScreen(*m_app);
+        nav().push(profile, QStringLiteral("profile"));
+        QSignalSpy done(profile, &ProfileScreen::flowFinished);
+        QVERIFY(done.wait());
+        QCOMPARE(profile->language(), QStringLiteral("ar"));
+        profile->setLanguage(QStringLiteral("en"));
+        // Nothing happens before confirm.
+        QCOMPARE(getLang(), std::optional<QString>(QStringLiteral("ar")));
+        QCOMPARE(m_app->languageCode(), QStringLiteral("ar"));
+        profile->setFullNameInput(QStringLiteral("Amn"));
+        profile->confirm();
+        QVERIFY(!profile->nameAccepted());
+        QVERIFY(profile->emailAccepted());
+        QCOMPARE(getLang(), std::optional<QString>(QStringLiteral("en")));
+        QCOMPARE(m_app->languageCode(), QStringLiteral("en"));
+        QVERIFY(!m_app->rightToLeft());
+        QTest::qWait(100);
+        QCOMPARE(m_service->requestCount(), 1); // only the user
+    }
+
+    void profileUpdate_data()
+    {
+        QTest::addColumn<FakeResponse>("answer");
+        QTest::addColumn<QString>("dialog");
+        QTest::newRow("saved") << FakeResponse::json(QJsonObject{{"status", 1}}) << "profile_change_saved";
+        QTest::newRow("refused") << FakeResponse::json(QJsonObject{{"status", 0}}) << "connection_error_msg1";
+        QTest::newRow("unauthorised") << FakeResponse::withStatus(401) << "connection_error_msg1";
+    }
+
+    void profileUpdate()
+    {
+        QFETCH(FakeResponse, answer);
+        QFETCH(QString, dialog);
+        m_service->on("GET", QStringLiteral("/auth/user"),
+                      FakeResponse::json(userWith("Amna", "249912345678", "a@b.cd")));
+        answer.delayMs = 100;
+        m_service->on("POST", QStringLiteral("/auth/update/user/info"), answer);
+        auto *profile = new ProfileScreen(*m_app);
+        nav().push(profile, QStringLiteral("profile"));
+        QSignalSpy done(profile, &ProfileScreen::flowFinished);
+        QVERIFY(done.wait());
+        profile->setFullNameInput(QStringLiteral("Amna Osman"));
+        profile->setEmailInput(QStringLiteral("amna+1@qiro.test"));
+        profile->confirm();
+        QVERIFY(profile->updating());
+        profile->confirm(); // a second click starts nothing
+        QVERIFY(done.wait());
+        QVERIFY(!profile->updating());
+        QCOMPARE(m_service->requestCount(), 2);
+        const RecordedRequest update = m_service->requests().last();
+        QCOMPARE(update.query().queryItemValue(QStringLiteral("email"), QUrl::FullyDecoded),
+                 QStringLiteral("amna+1@qiro.test"));
+        QCOMPARE(qobject_cast<DialogMessage *>(nav().top())->textKeys(), QStringList{dialog});
+        QCOMPARE(nav().routeNames(), QStringList({"profile", "dialog-message"}));
+    }
+
+    // ---- information pages and the guide ----
+
+    void informationPages()
+    {
+        saveLang(QStringLiteral("en"));
+        auto *help = new HelpPage;
+        QCOMPARE(help->languageCode(), QStringLiteral("en"));
+        QStringList expected{kSupportPhone1(), kSupportPhone2()};
+        expected.removeAll(QString());
+        QCOMPARE(help->supportPhones(), expected);
+        QCOMPARE(help->supportEmail(), kSupportEmail());
+        auto *about = new AboutUsPage;
+        QCOMPARE(about->appVersion(), QString::number(kAppVersion));
+        nav().push(new Host, QStringLiteral("loading-screen"));
+        nav().push(help, QStringLiteral("help"));
+        nav().push(about, QStringLiteral("about-us"));
+        nav().push(new HowToSubscribePage, QStringLiteral("how-to-subscribe"));
+        qobject_cast<InfoPage *>(nav().top())->closeScreen();
+        about->closeScreen();
+        help->closeScreen();
+        QCOMPARE(nav().routeNames(), QStringList({"loading-screen"}));
+        QCOMPARE(m_service->requestCount(), 0);
+    }
+
+    void guideVideoOpensInTheBrowser()
+    {
+        auto *guide = new MbokSubscriptionGuidePage;
+        nav().push(guide, QStringLiteral("mbok-guide"));
+        guide->watchVideo();
+        QCOMPARE(m_desktop.opened.size(), 1);
+        QCOMPARE(m_desktop.opened.first().toString(),
+                 m_service->baseUrl() + QStringLiteral("/course/Subscription/mbok/subscription/video/guide"));
+        QCOMPARE(m_service->requestCount(), 0);
+        guide->closeScreen();
+        QCOMPARE(nav().depth(), 0);
+    }
+};
+
+QIRO_GUI_TEST_MAIN(TestAccount)
+#include "tst_account.moc"

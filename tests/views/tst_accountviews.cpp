@@ -1,0 +1,295 @@
+#include "app/my_app.h"
+#include "screens/auth_screens/change_password_screen.h"
+#include "screens/auth_screens/dialog_message.h"
+#include "screens/auth_screens/email_login_page.h"
+#include "screens/auth_screens/email_signup_page.h"
+#include "screens/auth_screens/phone_login_page.h"
+#include "screens/bottom_nav_screens/my_account_page.h"
+#include "screens/bottom_nav_screens/sign_in_choice_dialog.h"
+#include "screens/bottom_nav_screens/wallet_page.h"
+#include "screens/drawer_screens/about_us_page.h"
+#include "screens/drawer_screens/help_page.h"
+#include "screens/drawer_screens/how_to_subscribe_page.h"
+#include "screens/drawer_screens/profile_screen.h"
+#include "screens/navigation_home_screen.h"
+#include "services/settings_store.h"
+#include "subscription_guide_screens/mbok_subscription_guide_page.h"
+#include "support/app_fixture.h"
+#include "support/fake_service.h"
+#include "ui/ui_setup.h"
+#include "utilities/constant.h"
+
+#include <QClipboard>
+#include <QDir>
+#include <QGuiApplication>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace qiro;
+using namespace qiro::test;
+
+namespace {
+
+QStringList g_warnings;
+QtMessageHandler g_previous = nullptr;
+
+// The catalogue tab beside ours is another view's business (its tests judge it); its course
+// pictures point at hosts these tests do not serve.
+bool belongsToCatalogue(const QString &message)
+{
+    return message.contains(QLatin1String("/Qiro/screens/AllCoursePage.qml")) ||
+           message.contains(QLatin1String("/Qiro/widgets/CourseListView.qml")) ||
+           message.contains(QLatin1String("QNetworkReplyImplPrivate::error"));
+}
+
+void collectWarnings(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type != QtDebugMsg && type != QtInfoMsg && !belongsToCatalogue(message))
+        g_warnings << message;
+    if (g_previous)
+        g_previous(type, context, message);
+}
+
+QString artefactDir()
+{
+    const QString dir = QStringLiteral(QIRO_ARTEFACT_DIR "/views");
+    QDir().mkpath(dir);
+    return dir;
+}
+
+QJsonObject transactions()
+{
+    QJsonArray data;
+    for (int i = 0; i < 6; ++i)
+        data << QJsonObject{{QStringLiteral("Amount"), QString::number(250 * (i + 1))},
+                            {QStringLiteral("creationDate"), QStringLiteral("2026-12-0%1 10:15").arg(i + 1)}};
+    return {{QStringLiteral("data"), data}};
+}
+
+// Every text field below `item` that masks its text.
+void findPasswordFields(QQuickItem *item, QList<QQuickItem *> &found)
+{
+    if (!item)
+        return;
+    if (item->inherits("QQuickTextInput") && item->property("echoMode").toInt() == 2 /* Password */)
+        found << item;
+    for (QQuickItem *child : item->childItems())
+        findPasswordFields(child, found);
+}
+
+} // namespace
+
+// The account, sign-in, wallet and information views load in Arabic and English with no QML
+// warning; each is saved as a picture for a person to look at.
+class TestAccountViews : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<FakeService> m_service;
+    std::unique_ptr<MyApp> m_app;
+    std::unique_ptr<QQmlApplicationEngine> m_engine;
+    QQuickWindow *m_window = nullptr;
+    QString m_language;
+
+    void startWindow(const QString &language)
+    {
+        resetSettings();
+        saveLang(language);
+        saveSeen(true);
+        m_language = language;
+        m_app = std::make_unique<MyApp>();
+        m_app->initLanguageTranslation();
+        m_engine = std::make_unique<QQmlApplicationEngine>();
+        ui::prepareEngine(*m_engine, *m_app);
+        m_engine->load(QUrl(QString::fromLatin1(ui::appWindowUrl())));
+        QVERIFY(!m_engine->rootObjects().isEmpty());
+        m_window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().first());
+        QVERIFY(m_window);
+        m_window->resize(1366, 768);
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    }
+
+    void shoot(const QString &name, int settleMs = 300)
+    {
+        QTest::qWait(settleMs);
+        const QImage image = m_window->grabWindow();
+        QVERIFY(!image.isNull());
+        image.save(artefactDir() + QLatin1Char('/') + m_language + QStringLiteral("-account-") + name +
+                   QStringLiteral(".png"));
+    }
+
+    Navigator &nav() { return *m_app->navigator(); }
+
+    NavigationHomeScreen *home(const QJsonObject &user, int tab)
+    {
+        auto *screen =
+            new NavigationHomeScreen(*m_app, RequestResult::fromJson(courseListAnswer(3)), user, tab);
+        nav().pushAndRemoveAll(screen, QStringLiteral("loading-screen"));
+        return screen;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        ui::loadFonts();
+        ui::selectStyle();
+        g_previous = qInstallMessageHandler(collectWarnings);
+    }
+
+    void init()
+    {
+        g_warnings.clear();
+        m_service = std::make_unique<FakeService>();
+        QVERIFY(m_service->start());
+        m_service->installAsApi();
+        scriptHealthyService(*m_service, kAppVersion);
+        m_service->on("GET", QStringLiteral("/mbok/user/transactions"), FakeResponse::json(transactions()));
+    }
+
+    void cleanup()
+    {
+        m_engine.reset();
+        m_app.reset();
+        m_service.reset();
+        QCOMPARE(g_warnings, QStringList());
+    }
+
+    void languages_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("ar") << QStringLiteral("ar");
+        QTest::newRow("en") << QStringLiteral("en");
+    }
+
+    void signedOut_data() { languages_data(); }
+    void signedOut()
+    {
+        QFETCH(QString, language);
+        startWindow(language);
+        auto *main = home(signedOutUser(), 2);
+        shoot(QStringLiteral("tab-signed-out"));
+        main->setCurrentTab(1);
+        shoot(QStringLiteral("wallet-signed-out"), 600);
+        main->setCurrentTab(2);
+
+        qobject_cast<MyAccountPage *>(main->accountTab())->openSignInChoice();
+        shoot(QStringLiteral("sign-in-choice"));
+        qobject_cast<SignInChoiceDialog *>(nav().top())->openPhoneLogin();
+        shoot(QStringLiteral("phone-login-phone-step"));
+        auto *phone = qobject_cast<PhoneLoginPage *>(nav().top());
+        phone->setPhoneInput(QStringLiteral("123"));
+        phone->submitPhone();
+        shoot(QStringLiteral("phone-login-invalid-number"));
+        nav().pop();
+
+        m_service->on("POST", QStringLiteral("/auth/is-phone-exist"),
+                      FakeResponse::json(QJsonObject{{QStringLiteral("status"), true}}));
+        phone->setPhoneInput(QStringLiteral("0912345678"));
+        phone->submitPhone();
+        QTRY_VERIFY(phone->pinStepShown());
+        phone->confirm();
+        shoot(QStringLiteral("phone-login-pin-step"));
+        phone->closeScreen();
+
+        qobject_cast<SignInChoiceDialog *>(nav().top())->openEmailLogin();
+        shoot(QStringLiteral("email-login"));
+        auto *email = qobject_cast<EmailLoginPage *>(nav().top());
+        email->setEmailInput(QStringLiteral("amna@"));
+        email->setPasswordInput(QStringLiteral("short"));
+        email->submit();
+        shoot(QStringLiteral("email-login-errors"));
+
+        // A masked field never hands its text to the clipboard.
+        QList<QQuickItem *> masked;
+        findPasswordFields(m_window->contentItem(), masked);
+        QVERIFY(!masked.isEmpty());
+        QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+        QQuickItem *field = masked.first();
+        field->setProperty("text", QStringLiteral("secret-text"));
+        QMetaObject::invokeMethod(field, "selectAll");
+        QMetaObject::invokeMethod(field, "copy");
+        QMetaObject::invokeMethod(field, "cut");
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
+        QVERIFY(field->property("text").toString() == QStringLiteral("secret-text"));
+        QMetaObject::invokeMethod(field, "paste");
+        QVERIFY(field->property("text").toString() == QStringLiteral("before"));
+        field->setProperty("text", QString());
+
+        email->openSignUp();
+        shoot(QStringLiteral("email-signup"));
+        auto *signup = qobject_cast<EmailSignUpPage *>(nav().top());
+        signup->setFullNameInput(QStringLiteral("Amn"));
+        signup->setPasswordInput(QStringLiteral("12345678"));
+        signup->setConfirmationInput(QStringLiteral("1234"));
+        signup->submit();
+        shoot(QStringLiteral("email-signup-errors"));
+        nav().push(new DialogMessage({QStringLiteral("email_signup_signup_email_phone_validate"),
+                                      QStringLiteral("email_signup_signup_email_phone_already_exist"),
+                                      QStringLiteral("email_signup_signup_email_address_already_exist")},
+                                     RouteKind::Dialog, true, DialogMessage::Style::List),
+                   QStringLiteral("validation-dialog"));
+        shoot(QStringLiteral("email-signup-validation-dialog"));
+    }
+
+    void signedIn_data() { languages_data(); }
+    void signedIn()
+    {
+        QFETCH(QString, language);
+        startWindow(language);
+        saveAuthToken(QStringLiteral("tok"));
+        m_service->on("GET", QStringLiteral("/auth/user"), FakeResponse::json(signedInUser()));
+        auto *main = home(signedInUser(), 2);
+        shoot(QStringLiteral("tab-signed-in"));
+
+        auto *account = qobject_cast<MyAccountPage *>(main->accountTab());
+        account->openEntry(QStringLiteral("sign-out"));
+        shoot(QStringLiteral("sign-out-dialog"));
+        qobject_cast<SignOutDialog *>(nav().top())->no();
+
+        account->openEntry(QStringLiteral("profile"));
+        auto *profile = qobject_cast<ProfileScreen *>(nav().top());
+        QTRY_COMPARE(profile->loadState(), int(ProfileScreen::Loaded));
+        shoot(QStringLiteral("profile"));
+        profile->openChangePassword();
+        auto *password = qobject_cast<ChangePasswordScreen *>(nav().top());
+        password->setOldPasswordInput(QStringLiteral("123"));
+        password->submit();
+        shoot(QStringLiteral("change-password-errors"));
+        password->closeScreen();
+        profile->closeScreen();
+
+        account->openEntry(QStringLiteral("help"));
+        shoot(QStringLiteral("help"));
+        nav().pop();
+        account->openEntry(QStringLiteral("about-us"));
+        shoot(QStringLiteral("about-us"));
+        nav().pop();
+        account->openEntry(QStringLiteral("how-to-subscribe"));
+        shoot(QStringLiteral("how-to-subscribe"));
+        nav().pop();
+
+        // The wallet: the waiting view while the user is held, then the wallet.
+        FakeResponse held = FakeResponse::json(signedInUser());
+        held.hold = true;
+        m_service->on("GET", QStringLiteral("/auth/user"), held);
+        main->setCurrentTab(1);
+        auto *wallet = qobject_cast<WalletPage *>(main->walletTab());
+        QTRY_COMPARE(m_service->heldCount(), 1);
+        shoot(QStringLiteral("wallet-waiting"));
+        m_service->on("GET", QStringLiteral("/auth/user"), FakeResponse::json(signedInUser()));
+        m_service->releaseHeld();
+        QTRY_COMPARE(wallet->viewState(), int(WalletPage::Wallet));
+        shoot(QStringLiteral("wallet"));
+        wallet->openChargeDialog();
+        shoot(QStringLiteral("charge-dialog"));
+        qobject_cast<ChargeWalletDialog *>(nav().top())->openMbokGuide();
+        shoot(QStringLiteral("mbok-guide"));
+    }
+};
+
+QIRO_GUI_TEST_MAIN(TestAccountViews)
+#include "tst_accountviews.moc"

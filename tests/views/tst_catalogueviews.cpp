@@ -1,0 +1,348 @@
+#include "app/my_app.h"
+#include "model/filter_list_data.h"
+#include "screens/all_courses_screen.h"
+#include "screens/course_info_screen.h"
+#include "screens/course_section_screen.h"
+#include "screens/filters_screen.h"
+#include "screens/navigation_home_screen.h"
+#include "services/settings_store.h"
+#include "support/app_fixture.h"
+#include "support/fake_service.h"
+#include "ui/network_factory.h"
+#include "ui/ui_setup.h"
+#include "utilities/constant.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPainter>
+#include <QQmlApplicationEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+using namespace qiro;
+using namespace qiro::test;
+
+namespace {
+
+QStringList g_warnings;
+QtMessageHandler g_previous = nullptr;
+
+void collectWarnings(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    // The wallet and account tabs beside the catalogue have views and tests of their own.
+    const bool otherTab = message.contains(QLatin1String("/bottom_nav_screens/"));
+    if (type != QtDebugMsg && type != QtInfoMsg && !otherTab)
+        g_warnings << message;
+    if (g_previous)
+        g_previous(type, context, message);
+}
+
+QString artefactDir()
+{
+    const QString dir = QStringLiteral(QIRO_ARTEFACT_DIR "/views");
+    QDir().mkpath(dir);
+    return dir;
+}
+
+QJsonObject fixture(const QString &name)
+{
+    QFile file(QStringLiteral(QIRO_TEST_FIXTURES "/catalogue/") + name);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    return QJsonDocument::fromJson(file.readAll()).object();
+}
+
+// A picture the fake service hands out: a coloured card with a number, as a PNG.
+QByteArray picture(int number)
+{
+    QImage image(480, 320, QImage::Format_RGB32);
+    const QColor colours[] = {QColor("#FF7000"), QColor("#3A5160"), QColor("#8BC34A"), QColor("#5C6BC0")};
+    image.fill(colours[number % 4]);
+    QPainter painter(&image);
+    painter.setPen(Qt::white);
+    QFont font;
+    font.setPixelSize(120);
+    painter.setFont(font);
+    painter.drawText(image.rect(), Qt::AlignCenter, QString::number(number));
+    painter.end();
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
+}
+
+int countImageCacheFiles()
+{
+    int count = 0;
+    QDirIterator it(ui::NetworkFactory::cacheDirectory(), QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        ++count;
+    }
+    return count;
+}
+
+} // namespace
+
+class TestCatalogueViews : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<FakeService> m_service;
+    std::unique_ptr<MyApp> m_app;
+    std::unique_ptr<QQmlApplicationEngine> m_engine;
+    QQuickWindow *m_window = nullptr;
+    int m_imageRequests = 0;
+
+    QJsonObject catalogue(int count) const
+    {
+        QJsonArray data;
+        const QStringList names = {QStringLiteral("الرياضيات"),     QStringLiteral("الفيزياء"),
+                                   QStringLiteral("الكيمياء"),      QStringLiteral("الأحياء"),
+                                   QStringLiteral("اللغة العربية"), QStringLiteral("English Language")};
+        for (int i = 1; i <= count; ++i) {
+            QJsonObject course{
+                {QStringLiteral("identifier"), i},
+                {QStringLiteral("studyClassId"), 1 + i % 3},
+                {QStringLiteral("courseImage"), m_service->url(QStringLiteral("/img/%1.png").arg(i))},
+                {QStringLiteral("courseName"), names.at(i % names.size())},
+                {QStringLiteral("class"),
+                 QJsonObject{{QStringLiteral("name"), QStringLiteral("الصف %1").arg(1 + i % 3)}}},
+                {QStringLiteral("teacherData"),
+                 QJsonObject{{QStringLiteral("name"), QStringLiteral("أ. سارة")}}},
+                {QStringLiteral("isUserSubscribe"), i % 4 == 0},
+            };
+            if (i % 2 == 0)
+                course.insert(QStringLiteral("teacherImage"),
+                              m_service->url(QStringLiteral("/img/t%1.png").arg(i)));
+            data.append(course);
+        }
+        return {{QStringLiteral("data"), data}};
+    }
+
+    void startWindow(const QString &language, QSize size)
+    {
+        resetSettings();
+        saveLang(language);
+        saveSeen(true);
+        m_app = std::make_unique<MyApp>();
+        m_app->initLanguageTranslation();
+        m_engine = std::make_unique<QQmlApplicationEngine>();
+        ui::prepareEngine(*m_engine, *m_app);
+        m_engine->load(QUrl(QString::fromLatin1(ui::appWindowUrl())));
+        QVERIFY(!m_engine->rootObjects().isEmpty());
+        m_window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().first());
+        QVERIFY(m_window);
+        m_window->resize(size);
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+        (void)StudyClassFilterListBar::studyClassFilterData(m_app->records().studyClassBarList,
+                                                            classBarAnswer());
+    }
+
+    void shoot(const QString &name)
+    {
+        const QImage image = m_window->grabWindow();
+        QVERIFY(!image.isNull());
+        image.save(artefactDir() + QLatin1Char('/') + name + QStringLiteral(".png"));
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        ui::loadFonts();
+        ui::selectStyle();
+        g_previous = qInstallMessageHandler(collectWarnings);
+    }
+
+    void init()
+    {
+        g_warnings.clear();
+        m_imageRequests = 0;
+        m_service = std::make_unique<FakeService>();
+        QVERIFY(m_service->start());
+        m_service->installAsApi();
+        m_service->setFallback([this](const RecordedRequest &request) {
+            if (request.path.startsWith(QStringLiteral("/api/img/"))) {
+                ++m_imageRequests;
+                QString name = request.path.section(QLatin1Char('/'), -1);
+                name.remove(QStringLiteral(".png")).remove(QLatin1Char('t'));
+                FakeResponse response = FakeResponse::raw(picture(name.toInt()), "image/png");
+                response.headers.append(qMakePair(QByteArray("Cache-Control"), QByteArray("max-age=86400")));
+                return response;
+            }
+            return FakeResponse::withStatus(404);
+        });
+        m_service->on("GET", QStringLiteral("/course/filter/studypath"),
+                      FakeResponse::json(fixture("filter_paths.json")));
+    }
+
+    void cleanup()
+    {
+        m_engine.reset();
+        m_app.reset();
+        m_service.reset();
+        QCOMPARE(g_warnings, QStringList());
+    }
+
+    void catalogue_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("ar-wide") << QStringLiteral("ar") << QSize(1600, 900);
+        QTest::newRow("ar-narrow") << QStringLiteral("ar") << QSize(1024, 640);
+        QTest::newRow("en-wide") << QStringLiteral("en") << QSize(1600, 900);
+        QTest::newRow("en-narrow") << QStringLiteral("en") << QSize(1024, 640);
+    }
+    void catalogue()
+    {
+        QFETCH(QString, language);
+        QFETCH(QSize, size);
+        const QString tag = QStringLiteral("catalogue-") + QString::fromLatin1(QTest::currentDataTag());
+        startWindow(language, size);
+        Navigator &nav = *m_app->navigator();
+        AdsListData ad;
+        ad.type = QStringLiteral("1");
+        ad.visible = true;
+        ad.text1 = QStringLiteral("عرض رمضان");
+        ad.text2 = QStringLiteral("اشترك في كل المواد بنصف السعر حتى نهاية الشهر.");
+        ad.adsImage = m_service->url(QStringLiteral("/img/7.png"));
+        m_app->records().adsList = {ad};
+        savePopupAds(true);
+
+        auto *home =
+            new NavigationHomeScreen(*m_app, RequestResult::fromJson(catalogue(14)), signedOutUser(), 0);
+        nav.push(home, QStringLiteral("home"));
+        QTRY_COMPARE(nav.routeNames(), QStringList({"home", "ads-popup"}));
+        QTest::qWait(1800);
+        shoot(tag + QStringLiteral("-ads"));
+        nav.pop();
+        QTest::qWait(400);
+        shoot(tag);
+
+        auto *page = qobject_cast<AllCoursePage *>(home->catalogueTab());
+        QVERIFY(page);
+        page->selectClass(2);
+        QTest::qWait(300);
+        shoot(tag + QStringLiteral("-chip"));
+    }
+
+    void imagesComeFromTheDiskCacheAfterARestart()
+    {
+        QDir(ui::NetworkFactory::cacheDirectory()).removeRecursively();
+        startWindow(QStringLiteral("en"), QSize(1280, 720));
+        savePopupAds(false);
+        auto *home =
+            new NavigationHomeScreen(*m_app, RequestResult::fromJson(catalogue(4)), signedOutUser(), 0);
+        m_app->navigator()->push(home, QStringLiteral("home"));
+        // Four course pictures and two teachers' pictures.
+        QTRY_COMPARE_WITH_TIMEOUT(m_imageRequests, 6, 20000);
+        QTest::qWait(300);
+        const int firstRun = m_imageRequests;
+        QTRY_VERIFY(countImageCacheFiles() >= 4);
+
+        // The program starts again: a new engine, the same cache folder.
+        m_engine.reset();
+        m_app.reset();
+        startWindow(QStringLiteral("en"), QSize(1280, 720));
+        savePopupAds(false);
+        auto *again =
+            new NavigationHomeScreen(*m_app, RequestResult::fromJson(catalogue(4)), signedOutUser(), 0);
+        m_app->navigator()->push(again, QStringLiteral("home"));
+        QTest::qWait(1000);
+        QCOMPARE(m_imageRequests, firstRun);
+    }
+
+    void screens_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("ar") << QStringLiteral("ar");
+        QTest::newRow("en") << QStringLiteral("en");
+    }
+    void screens()
+    {
+        QFETCH(QString, language);
+        startWindow(language, QSize(1366, 768));
+        Navigator &nav = *m_app->navigator();
+
+        auto *filters = new FiltersScreen(*m_app);
+        nav.push(filters, QStringLiteral("filters"));
+        QTRY_COMPARE(filters->loadState(), int(FiltersScreen::Loaded));
+        filters->choosePath(1);
+        filters->chooseClass(2);
+        QTest::qWait(300);
+        shoot(language + QStringLiteral("-filters"));
+        nav.pop();
+
+        // Details: the skeleton while the answer is held, then the details.
+        QJsonObject details = fixture("course_details.json");
+        QJsonObject data = details.value(QStringLiteral("data")).toObject();
+        data.insert(QStringLiteral("courseImage"), m_service->url(QStringLiteral("/img/5.png")));
+        details.insert(QStringLiteral("data"), data);
+        FakeResponse held = FakeResponse::json(details);
+        held.hold = true;
+        m_service->on("GET", QStringLiteral("/course/5/details"), held);
+        auto *info = new CourseInfoPage(*m_app, 5, m_service->url(QStringLiteral("/img/5.png")));
+        nav.push(info, QStringLiteral("course-info"));
+        QTRY_COMPARE(m_service->heldCount(), 1);
+        QTest::qWait(500);
+        shoot(language + QStringLiteral("-course-info-skeleton"));
+        m_service->releaseHeld();
+        QTRY_COMPARE(info->viewState(), int(CourseInfoPage::Loaded));
+        QTest::qWait(500);
+        shoot(language + QStringLiteral("-course-info"));
+
+        // Sections: placeholders, then the lists; the worksheet tab is empty.
+        QJsonArray sectionData;
+        for (int i = 1; i <= 8; ++i)
+            sectionData.append(
+                QJsonObject{{QStringLiteral("identifier"), i},
+                            {QStringLiteral("sectionName"), QStringLiteral("الوحدة %1").arg(i)},
+                            {QStringLiteral("sectionContent"), 3 + i}});
+        FakeResponse sections = FakeResponse::json(QJsonObject{{QStringLiteral("data"), sectionData}});
+        sections.hold = true;
+        m_service->on("GET", QStringLiteral("/course/5/sections"), sections);
+        m_service->on("GET", QStringLiteral("/course/5/worksheeet-sections"),
+                      FakeResponse::json(QJsonObject{{QStringLiteral("data"), QJsonArray()}}));
+        info->openSections(0);
+        auto *sectionPage = qobject_cast<CourseSectionPage *>(nav.top());
+        QVERIFY(sectionPage);
+        QTRY_COMPARE(m_service->heldCount(), 1);
+        QTest::qWait(400);
+        shoot(language + QStringLiteral("-sections-loading"));
+        m_service->releaseHeld();
+        QTRY_COMPARE(sectionPage->videoState(), int(CourseSectionPage::Loaded));
+        QTest::qWait(300);
+        shoot(language + QStringLiteral("-sections"));
+        sectionPage->setCurrentTab(1);
+        QTest::qWait(600);
+        shoot(language + QStringLiteral("-sections-worksheets-empty"));
+        nav.pop();
+        nav.pop();
+
+        // Failure view.
+        m_service->on("GET", QStringLiteral("/course/6/details"), FakeResponse::withStatus(503));
+        auto *failing = new CourseInfoPage(*m_app, 6, std::nullopt);
+        nav.push(failing, QStringLiteral("course-info"));
+        QTRY_COMPARE(failing->viewState(), int(CourseInfoPage::Failed));
+        QTest::qWait(300);
+        shoot(language + QStringLiteral("-course-info-failure"));
+
+        // The searching dialog.
+        nav.push(new SearchingDialog, QStringLiteral("searching"));
+        QTest::qWait(300);
+        shoot(language + QStringLiteral("-searching"));
+    }
+};
+
+QIRO_GUI_TEST_MAIN(TestCatalogueViews)
+#include "tst_catalogueviews.moc"
