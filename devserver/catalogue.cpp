@@ -129,7 +129,7 @@ int Course::worksheetCount() const
     return count;
 }
 
-Catalogue::Catalogue()
+Catalogue::Catalogue(int courseCount) : m_requestedCourses(courseCount)
 {
     build();
 }
@@ -197,13 +197,23 @@ void Catalogue::build()
         {10, {"arabic", "english", "geography", "history", "islamic"}},
     };
 
-    int nextCourseId = 101;
+    // The standard set is one course per subject of each class. A larger catalogue (for measuring
+    // the client at scale) goes round the timetable again with new ids; the standard courses stay
+    // exactly as they are, because the extra ones draw from the generator after them.
+    QList<std::pair<int, QString>> places;
     for (const auto &[classId, subjectKeys] : timetable) {
-        const StudyClass &studyClass = m_classes.at(classId - 1);
-        const int level = studyClass.pathId; // prices grow with the stage
-        for (const QString &key : subjectKeys) {
+        for (const QString &key : subjectKeys)
+            places.append({classId, key});
+    }
+    const int courseCount = m_requestedCourses > 0 ? m_requestedCourses : static_cast<int>(places.size());
+    for (int index = 0; index < courseCount; ++index) {
+        const int classId = places.at(index % places.size()).first;
+        const QString &key = places.at(index % places.size()).second;
+        {
+            const StudyClass &studyClass = m_classes.at(classId - 1);
+            const int level = studyClass.pathId; // prices grow with the stage
             Course course;
-            course.id = nextCourseId++;
+            course.id = 101 + index;
             course.classId = classId;
             course.pathId = studyClass.pathId;
             course.subjectIndex = subjectIndex(m_subjects, key);

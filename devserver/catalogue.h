@@ -128,7 +128,14 @@ struct Ad
 class Catalogue
 {
 public:
-    Catalogue();
+    // The standard set has this many courses.
+    static constexpr int kStandardCourseCount = 57;
+    // The largest catalogue the identifiers can encode (lesson ids stay within an int).
+    static constexpr int kMaximumCourseCount = 20000;
+
+    // courseCount 0 builds the standard set; another count builds that many courses: fewer are the
+    // first of the standard set, more repeat its classes and subjects with new ids from 158 on.
+    explicit Catalogue(int courseCount = 0);
 
     [[nodiscard]] const QList<Subject> &subjects() const { return m_subjects; }
     [[nodiscard]] const QList<StudyPath> &paths() const { return m_paths; }
@@ -169,6 +176,7 @@ private:
     QList<Course> m_courses;
     QList<Ad> m_ads;
     QHash<int, qsizetype> m_courseIndex;
+    int m_requestedCourses = 0;
 };
 
 } // namespace qiro::devserver

@@ -4,6 +4,7 @@
 #include "api.h"
 #include "catalogue.h"
 #include "certificate_authority.h"
+#include "connection_log.h"
 #include "http.h"
 #include "media.h"
 #include "request_log.h"
@@ -16,6 +17,8 @@
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QSslKey>
+#include <QSslServer>
+#include <QSslSocket>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -43,7 +46,7 @@ QByteArray readFile(const QString &path, QString *problem)
 } // namespace
 
 DevServer::DevServer(DevServerOptions options, QObject *parent)
-    : QObject(parent), m_options(std::move(options)), m_catalogue(std::make_unique<Catalogue>()),
+    : QObject(parent), m_options(std::move(options)), m_catalogue(std::make_unique<Catalogue>(m_options.courses)),
       m_accounts(std::make_unique<AccountStore>())
 {
     if (m_options.appVersion <= 0)
@@ -54,6 +57,9 @@ DevServer::DevServer(DevServerOptions options, QObject *parent)
 
 DevServer::~DevServer()
 {
+    // Connections still open are written as such before the listeners take them away.
+    if (m_connectionLog)
+        m_connectionLog->finish();
     // Listeners and the video maker go first: they refer to the data members below.
     delete m_secureFront;
     delete m_mediaFront;
@@ -148,6 +154,14 @@ bool DevServer::start(QString *error)
                         QStringLiteral("cannot open the request log %1: %2").arg(m_options.logFile, problem));
         m_log = std::move(log);
     }
+    if (!m_options.connectionLogFile.isEmpty()) {
+        auto log = std::make_unique<ConnectionLog>();
+        QString problem;
+        if (!log->open(m_options.connectionLogFile, &problem))
+            return fail(error, QStringLiteral("cannot open the connection log %1: %2")
+                                   .arg(m_options.connectionLogFile, problem));
+        m_connectionLog = std::move(log);
+    }
 
     // Listeners, on the loopback only.
     auto secure = std::make_unique<HttpFront>(
@@ -166,6 +180,16 @@ bool DevServer::start(QString *error)
     if (mediaPort == 0)
         return fail(error,
                     QStringLiteral("cannot listen on 127.0.0.1:%1 (HTTP, videos)").arg(m_options.mediaPort));
+    if (m_connectionLog) {
+        // Every accepted connection counts, also one that never carries a request.
+        for (QTcpServer *server : secure->servers()) {
+            if (auto *tlsServer = qobject_cast<QSslServer *>(server))
+                connect(tlsServer, &QSslServer::startedEncryptionHandshake, m_connectionLog.get(),
+                        [log = m_connectionLog.get()](QSslSocket *socket) {
+                            log->tlsAccepted(socket, QStringLiteral("api"));
+                        });
+        }
+    }
     m_port = port;
     m_mediaPort = mediaPort;
     m_secureFront = secure.release();
@@ -193,9 +217,15 @@ bool DevServer::start(QString *error)
 void DevServer::handle(const QHttpServerRequest &request, QTcpSocket *socket, bool secure)
 {
     Request parsed = Request::from(request);
+    if (m_connectionLog)
+        m_connectionLog->requestArrived(socket, secure ? QStringLiteral("api") : QStringLiteral("media"));
     HttpReply reply = secure ? m_api->secure(parsed) : m_api->media(parsed);
     if (m_log)
         m_log->record(parsed, secure ? u"api" : u"media", reply.status, reply.body.size());
+    if (m_connectionLog) {
+        const bool bodyless = reply.status == 304 || reply.status == 204 || parsed.method == "HEAD";
+        m_connectionLog->answered(socket, bodyless ? 0 : reply.body.size());
+    }
     if (m_options.latencyMs <= 0) {
         writeReply(socket, parsed, reply);
         return;

@@ -15,6 +15,7 @@ namespace qiro::devserver {
 class AccountStore;
 class Api;
 class Catalogue;
+class ConnectionLog;
 class HttpFront;
 class MediaLibrary;
 class RequestLog;
@@ -34,6 +35,8 @@ struct DevServerOptions
     int mtnStartCode = 0;    // when not 0, every MTN start answers this "responseCode" (601: wrong SIM)
     bool videos = true;      // make the lesson videos with ffmpeg
     QString ffmpeg = QStringLiteral("ffmpeg");
+    int courses = 0;           // size of the catalogue; 0: the standard 57 courses
+    QString connectionLogFile; // one line per connection (ConnectionLog); empty: none
 };
 
 // The stand-in learning service: HTTPS on 127.0.0.1 with the REST API and the generated files,
@@ -77,6 +80,7 @@ private:
     std::unique_ptr<Catalogue> m_catalogue;
     std::unique_ptr<AccountStore> m_accounts;
     std::unique_ptr<RequestLog> m_log;
+    std::unique_ptr<ConnectionLog> m_connectionLog;
     std::unique_ptr<Api> m_api;
     MediaLibrary *m_media = nullptr;
     HttpFront *m_secureFront = nullptr;

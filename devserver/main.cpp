@@ -2,6 +2,7 @@
 // It prints, on stdout, one NAME=VALUE line per setting a script needs, then QIRO_DEVSERVER_READY=1;
 // everything else it has to say goes to stderr.
 
+#include "catalogue.h"
 #include "devserver.h"
 #include "media.h"
 
@@ -125,6 +126,15 @@ int main(int argc, char *argv[])
         {QStringLiteral("no-videos"), QStringLiteral("Do not make the lesson videos (no ffmpeg run).")},
         {QStringLiteral("ffmpeg"), QStringLiteral("The ffmpeg program (default: ffmpeg from PATH)."),
          QStringLiteral("PROGRAM"), QStringLiteral("ffmpeg")},
+        {QStringLiteral("courses"),
+         QStringLiteral("Serve a catalogue of N courses instead of the standard %1 (from 1 to %2).")
+             .arg(qiro::devserver::Catalogue::kStandardCourseCount)
+             .arg(qiro::devserver::Catalogue::kMaximumCourseCount),
+         QStringLiteral("N")},
+        {QStringLiteral("connection-log"),
+         QStringLiteral("Write one JSON object a line per connection when it closes: TLS handshake, "
+                        "requests, body bytes and the bytes on the wire."),
+         QStringLiteral("FILE")},
     });
     parser.process(app);
 
@@ -137,7 +147,9 @@ int main(int argc, char *argv[])
         !readNumber(parser, QStringLiteral("media-port"), 0, 65535, &mediaPort, &problem) ||
         !readNumber(parser, QStringLiteral("app-version"), 1, 999999999, &options.appVersion, &problem) ||
         !readNumber(parser, QStringLiteral("latency-ms"), 0, 600000, &options.latencyMs, &problem) ||
-        !readNumber(parser, QStringLiteral("mtn-start-code"), 1, 999999, &options.mtnStartCode, &problem)) {
+        !readNumber(parser, QStringLiteral("mtn-start-code"), 1, 999999, &options.mtnStartCode, &problem) ||
+        !readNumber(parser, QStringLiteral("courses"), 1, qiro::devserver::Catalogue::kMaximumCourseCount,
+                    &options.courses, &problem)) {
         err << "qiro-devserver: " << problem << Qt::endl;
         return 2;
     }
@@ -151,6 +163,7 @@ int main(int argc, char *argv[])
     options.schemeAuthority = parser.value(QStringLiteral("scheme-authority"));
     options.videos = !parser.isSet(QStringLiteral("no-videos"));
     options.ffmpeg = parser.value(QStringLiteral("ffmpeg"));
+    options.connectionLogFile = parser.value(QStringLiteral("connection-log"));
 
     qiro::devserver::DevServer server(options);
     QObject::connect(&server, &qiro::devserver::DevServer::videosFinished, &app, [&server, &err](bool ok) {

@@ -2,6 +2,8 @@
 #include "platform/link_stream.h"
 #include "platform/url_scheme.h"
 #include "player/vlc_instance.h"
+#include "player/vlc_lesson_player.h"
+#include "screens/section_content_screens.h"
 #include "services/networking.h"
 #include "services/settings_store.h"
 #include "ui/milestones.h"
@@ -11,6 +13,7 @@
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QScreen>
+#include <memory>
 
 #include <qcoro/qcorotask.h>
 
@@ -47,6 +50,12 @@ QCoro::Task<> startUp(QQmlApplicationEngine &engine, MyApp &root)
     }
     placeWindow(window);
     ui::Milestones::watch(window, root.navigator());
+    // The video player's libraries load once the window has its first picture.
+    auto started = std::make_shared<QMetaObject::Connection>();
+    *started = QObject::connect(window, &QQuickWindow::frameSwapped, window, [started] {
+        QObject::disconnect(*started);
+        player::VlcInstance::initialiseInBackground();
+    });
     window->show();
     window->requestActivate();
     if (root.linkStream())
@@ -72,7 +81,8 @@ int main(int argc, char *argv[])
     links.addLink(link);
 
     MyHttpOverrides::install();
-    player::VlcInstance::initialise();
+    player::installLessonPlayers();
+    registerSectionContentScreens();
     UrlSchemeRegistration::registerScheme(QCoreApplication::applicationFilePath());
 
     ui::loadFonts();

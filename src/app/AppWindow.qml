@@ -35,6 +35,11 @@ ApplicationWindow {
         }
     }
 
+    HeroFlight {
+        anchors.fill: parent
+        z: 99999
+    }
+
     // The mouse's back button acts like the back key wherever it is pressed.
     MouseArea {
         anchors.fill: parent

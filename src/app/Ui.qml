@@ -19,6 +19,18 @@ QtObject {
     readonly property string awesomeFont: "FontAwesome"
     readonly property bool rightToLeft: App.rightToLeft
 
+    // A picture that flies from where it was clicked to its place on the screen that opens
+    // (a course tile's picture to the course screen). The tile launches it just before the
+    // screen is pushed; the screen's picture lands it once laid out. See HeroFlight.qml.
+    signal heroLaunched(url source, rect from)
+    signal heroLanding(Item target)
+    function launchHero(source, item) {
+        heroLaunched(source, item.mapToItem(null, 0, 0, item.width, item.height))
+    }
+    function landHero(target) {
+        heroLanding(target)
+    }
+
     // The text of a key in the current language. Reading the revision makes every binding
     // that calls this evaluate again when the language changes.
     function t(key) {

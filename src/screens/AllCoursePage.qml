@@ -288,7 +288,10 @@ Rectangle {
             height: grid.cellHeight
             wide: view.wide
             entrance: view.tileEntrance(index, grid.count)
-            onClicked: view.page.openCourse(index)
+            onClicked: {
+                Ui.launchHero(courseImage, picture)
+                view.page.openCourse(index)
+            }
             Component.onCompleted: view.startEntrance()
         }
     }

@@ -224,6 +224,16 @@ Rectangle {
                             color: "#EEEEEE"
                             clip: true
                             Image {
+                                id: coursePicture
+                                objectName: "coursePicture"
+                                // The tile's picture flies here once this place is laid out.
+                                property bool landingAsked: false
+                                function askForLanding() {
+                                    if (landingAsked || width <= 0 || height <= 0)
+                                        return
+                                    landingAsked = true
+                                    Qt.callLater(Ui.landHero, coursePicture)
+                                }
                                 anchors.fill: parent
                                 source: view.screen.courseImage
                                 sourceSize.width: Math.ceil(width * Screen.devicePixelRatio)
@@ -231,6 +241,9 @@ Rectangle {
                                 fillMode: Image.Stretch
                                 asynchronous: true
                                 cache: true
+                                onWidthChanged: askForLanding()
+                                onHeightChanged: askForLanding()
+                                Component.onCompleted: askForLanding()
                             }
                         }
 

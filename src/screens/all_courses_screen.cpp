@@ -8,7 +8,11 @@
 #include "services/settings_store.h"
 #include "widgets/popup_ads.h"
 
+#include <QCoroFuture>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 #include <QVariantMap>
 
 namespace qiro {
@@ -54,6 +58,7 @@ void AllCoursePage::setRefreshing(bool refreshing)
 
 bool AllCoursePage::getCourseData(const RequestResult &response)
 {
+    ++m_fillGeneration;
     bool parsed = false;
     RecordLists &records = m_app.records();
     m_courses.refill([&] {
@@ -64,13 +69,37 @@ bool AllCoursePage::getCourseData(const RequestResult &response)
     return parsed;
 }
 
+QCoro::Task<bool> AllCoursePage::fillCourseData(RequestResult response)
+{
+    const quint64 generation = ++m_fillGeneration;
+    const QJsonValue json = response.isJson() ? response.json() : QJsonValue();
+    // Reading thousands of records takes tens of milliseconds: a large answer is read on a
+    // worker thread into a list of its own, which then takes the shared list's place at once.
+    if (json.toObject().value(QStringLiteral("data")).toArray().size() < kOffThreadRecords)
+        co_return getCourseData(response);
+    QPointer<AllCoursePage> self(this);
+    QFuture<std::pair<QList<CourseListData>, bool>> reading = QtConcurrent::run([json] {
+        QList<CourseListData> read;
+        const bool ok = CourseListData::courseData(read, json).ok();
+        return std::pair{std::move(read), ok};
+    });
+    std::pair<QList<CourseListData>, bool> result = co_await reading;
+    QList<CourseListData> &list = result.first;
+    const bool parsed = result.second;
+    // A newer answer was shown meanwhile: this one is stale.
+    if (!self || generation != m_fillGeneration)
+        co_return false;
+    m_courses.refill([&] { m_app.records().courseList = std::move(list); });
+    co_return parsed;
+}
+
 QCoro::Task<> AllCoursePage::refreshCourseData()
 {
     QPointer<AllCoursePage> self(this);
     const RequestResult answer = co_await ApiModel().getAllCourse();
     if (!self || answer.isFailure())
         co_return;
-    getCourseData(answer);
+    co_await fillCourseData(answer);
 }
 
 void AllCoursePage::selectClass(int identifier)
@@ -102,7 +131,13 @@ QCoro::Task<> AllCoursePage::searchFlow()
     // A request that failed, or an answer that is not a course list, leaves the dialog open
     // until the student clicks outside it.
     const bool nullAnswer = answer.isJson() && answer.json().isNull();
-    if (!answer.isFailure() && (nullAnswer || getCourseData(answer))) {
+    bool shown = !answer.isFailure() && nullAnswer;
+    if (!answer.isFailure() && !nullAnswer) {
+        shown = co_await fillCourseData(answer);
+        if (!self)
+            co_return;
+    }
+    if (shown) {
         if (dialog && dialog->navigator())
             dialog->navigator()->close(dialog);
     }
@@ -121,8 +156,11 @@ QCoro::Task<> AllCoursePage::filterFlow()
         co_await m_app.navigator()->pushForResult(new FiltersScreen(m_app), QStringLiteral("filters"));
     if (!self)
         co_return;
-    if (const std::optional<RequestResult> response = FiltersScreen::responseFromResult(result))
-        getCourseData(*response);
+    if (const std::optional<RequestResult> response = FiltersScreen::responseFromResult(result)) {
+        co_await fillCourseData(*response);
+        if (!self)
+            co_return;
+    }
     Q_EMIT flowFinished();
 }
 

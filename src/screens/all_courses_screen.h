@@ -68,6 +68,10 @@ public:
     // Fills the shared course list from a course answer and shows it whole. False when the answer
     // is not a course list; the list has then lost its records and the grid shows none.
     bool getCourseData(const RequestResult &response);
+    // The same for the flows: an answer of many courses is read off the user-interface thread.
+    // Only the newest answer is shown; an older one still being read is dropped.
+    QCoro::Task<bool> fillCourseData(RequestResult response);
+    static constexpr qsizetype kOffThreadRecords = 500;
     // Loads the whole catalogue again and shows it. A request that fails changes nothing.
     QCoro::Task<> refreshCourseData();
     // Decides, once, whether to show the advertisement. True when the popup was opened.
@@ -108,6 +112,7 @@ private:
 
     MyApp &m_app;
     CourseListModel m_courses;
+    quint64 m_fillGeneration = 0;
     QVariantList m_classChips;
     int m_selectedClass = 0;
     QString m_searchText;

@@ -1,6 +1,7 @@
 #include "services/networking.h"
 
 #include <QCoreApplication>
+#include <QCoroFuture>
 #include <QCoroNetworkReply>
 #include <QFile>
 #include <QJsonArray>
@@ -12,6 +13,7 @@
 #include <QPointer>
 #include <QScopeGuard>
 #include <QStringDecoder>
+#include <QtConcurrent/QtConcurrentRun>
 #include <utility>
 
 namespace qiro {
@@ -54,7 +56,8 @@ struct HttpState
 {
     QPointer<QNetworkAccessManager> manager;
     QList<QSslCertificate> addedRoots;
-    std::optional<QList<QSslCertificate>> baseRoots; // system + QIRO_EXTRA_CA_CERTS, read once
+    std::optional<QList<QSslCertificate>> extraRoots; // QIRO_EXTRA_CA_CERTS, read once
+    std::optional<QList<QSslCertificate>> baseRoots;  // system + QIRO_EXTRA_CA_CERTS, read once
     int transferTimeout = QNetworkRequest::DefaultTransferTimeoutConstant;
     bool shuttingDown = false;
 };
@@ -76,14 +79,24 @@ QList<QSslCertificate> readExtraRootsFromEnvironment()
     return QSslCertificate::fromData(file.readAll(), QSsl::Pem);
 }
 
+const QList<QSslCertificate> &extraRoots()
+{
+    auto &state = httpState();
+    if (!state.extraRoots)
+        state.extraRoots = readExtraRootsFromEnvironment();
+    return *state.extraRoots;
+}
+
 const QList<QSslCertificate> &baseRoots()
 {
     auto &state = httpState();
     if (!state.baseRoots) {
         // Setting the CA list explicitly turns off Qt's on-demand loading of system roots, so
-        // the system's roots are listed here in full and ours are added to them.
+        // the system's roots are listed here in full and ours are added to them. Reading and
+        // parsing every system root takes a good second on a modest machine, so this happens
+        // only when there are roots of our own to add.
         QList<QSslCertificate> roots = QSslConfiguration::systemCaCertificates();
-        roots += readExtraRootsFromEnvironment();
+        roots += extraRoots();
         state.baseRoots = std::move(roots);
     }
     return *state.baseRoots;
@@ -147,6 +160,11 @@ QSslConfiguration MyHttpOverrides::sslConfiguration()
 {
     QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
     configuration.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    // With no roots of our own, Qt's default trust stays as it is: the system's roots are looked
+    // up when a handshake needs one (and on Windows a root the store lacks is still fetched), and
+    // nothing is read at start-up.
+    if (extraRoots().isEmpty() && httpState().addedRoots.isEmpty())
+        return configuration;
     QList<QSslCertificate> roots = baseRoots();
     roots += httpState().addedRoots;
     configuration.setCaCertificates(roots);
@@ -241,6 +259,21 @@ std::optional<QJsonValue> decodeJsonBody(const QByteArray &body, const QByteArra
     QStringDecoder decoder(*encoding);
     const QString text = decoder.decode(body);
     return parseJson(text.toUtf8());
+}
+
+QCoro::Task<std::optional<QJsonValue>> decodeJsonBodyOffThread(QByteArray body, QByteArray contentType)
+{
+    // A whole catalogue takes tens of milliseconds to decode: on a worker thread the window
+    // keeps drawing meanwhile. Small answers are not worth the hop.
+    constexpr qsizetype kOffThreadBytes = 64 * 1024;
+    if (body.size() < kOffThreadBytes)
+        co_return decodeJsonBody(body, contentType);
+    // Plain statements around each co_await: GCC 12 mishandles temporaries of an awaited
+    // expression inside a condition or a co_return.
+    QFuture<std::optional<QJsonValue>> decoding = QtConcurrent::run(
+        [body = std::move(body), contentType = std::move(contentType)] { return decodeJsonBody(body, contentType); });
+    std::optional<QJsonValue> value = co_await decoding;
+    co_return value;
 }
 
 QList<QPair<QByteArray, QByteArray>> jsonHeaders(const std::optional<QString> &bearerToken)
@@ -378,7 +411,9 @@ QCoro::Task<RawResponse> send(Method method, QUrl url, QList<QPair<QByteArray, Q
     response.status = answer.status;
     response.failure = std::move(answer.failure);
     if (decodeBody && !response.failure) {
-        if (auto value = decodeJsonBody(answer.body, answer.contentType))
+        std::optional<QJsonValue> value =
+            co_await decodeJsonBodyOffThread(std::move(answer.body), std::move(answer.contentType));
+        if (value)
             response.body = std::move(*value);
         else
             response.failure = invalidJson();
@@ -425,7 +460,9 @@ QCoro::Task<RequestResult> perform(network::Method method, QString url, std::opt
             co_return RequestResult::fromStatus(answer.status);
         co_return RequestResult::absent();
     }
-    if (auto value = network::decodeJsonBody(answer.body, answer.contentType))
+    std::optional<QJsonValue> value =
+        co_await network::decodeJsonBodyOffThread(std::move(answer.body), std::move(answer.contentType));
+    if (value)
         co_return RequestResult::fromJson(std::move(*value));
     co_return RequestResult::fromFailure(network::invalidJson());
 }

@@ -112,6 +112,8 @@ enum class Method
 // Decodes a body with the charset named in `contentType`, or as UTF-8 when it names none or
 // one we do not know (JSON's own rule), then parses it.
 [[nodiscard]] std::optional<QJsonValue> decodeJsonBody(const QByteArray &body, const QByteArray &contentType);
+// The same, on a worker thread when the body is large.
+[[nodiscard]] QCoro::Task<std::optional<QJsonValue>> decodeJsonBodyOffThread(QByteArray body, QByteArray contentType);
 
 // The headers of the authorised requests.
 [[nodiscard]] QList<QPair<QByteArray, QByteArray>> jsonHeaders(const std::optional<QString> &bearerToken);

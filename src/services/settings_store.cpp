@@ -294,7 +294,12 @@ QCoro::Task<> SettingsStore::writeSecret(QString key)
     for (;;) {
         const quint64 revision = secret(key).revision;
         const std::optional<QString> value = secret(key).value;
-        const bool done = value ? co_await backend->write(key, *value) : co_await backend->remove(key);
+        // One co_await per statement: GCC 12 mishandles awaited temporaries inside conditionals.
+        bool done = false;
+        if (value)
+            done = co_await backend->write(key, *value);
+        else
+            done = co_await backend->remove(key);
         if (self.isNull()) {
             co_return;
         }

@@ -3,6 +3,7 @@
 #include "app/my_app.h"
 #include "language/translations.h"
 #include "ui/network_factory.h"
+#include "ui/video_view.h"
 
 #include <QDirIterator>
 #include <QFont>
@@ -41,6 +42,7 @@ void prepareEngine(QQmlEngine &engine, MyApp &root)
     qmlRegisterSingletonInstance("Qiro.Core", 1, 0, "Tr", Translations::notifier());
     qmlRegisterUncreatableType<Navigator>("Qiro.Core", 1, 0, "Navigator", QStringLiteral("owned by the root"));
     qmlRegisterUncreatableType<ThemeData>("Qiro.Core", 1, 0, "ThemeData", QStringLiteral("owned by the root"));
+    [[maybe_unused]] static const int videoView = qmlRegisterType<VideoView>("Qiro", 1, 0, "VideoView");
 }
 
 const char *appWindowUrl()

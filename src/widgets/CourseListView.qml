@@ -23,6 +23,9 @@ Item {
     // The window is wider than 1000 units: the teacher row shows.
     property bool wide: false
 
+    // The course picture, where a flight to the course screen starts.
+    property alias picture: picture
+
     signal clicked()
 
     readonly property bool hovered: hover.hovered
@@ -149,13 +152,17 @@ Item {
                     spacing: 6
                     topPadding: 2
 
-                    Rectangle {
+                    Item {
                         id: teacherPicture
-                        width: Math.min((Window.window ? Window.window.width : 1280) * 0.05, 40)
-                        height: Math.min((Window.window ? Window.window.height : 720) * 0.07, 40)
-                        radius: Math.min(width, height) / 2
-                        color: "#EEEEEE"
-                        clip: true
+                        width: Math.min((Window.window ? Window.window.width : 1280) * 0.05,
+                                        (Window.window ? Window.window.height : 720) * 0.07, 40)
+                        height: width
+
+                        Rectangle {
+                            anchors.fill: parent
+                            radius: width / 2
+                            color: "#EEEEEE"
+                        }
                         Image {
                             anchors.fill: parent
                             source: !tile.wide ? "" : tile.hasTeacherImage ? tile.teacherImage
@@ -165,6 +172,18 @@ Item {
                             fillMode: Image.PreserveAspectCrop
                             asynchronous: true
                             cache: true
+                        }
+                        // Rounds the picture without an offscreen layer: a ring in the card's
+                        // colour whose inner edge is the circle covers the picture's corners.
+                        Rectangle {
+                            readonly property real ring: Math.ceil(teacherPicture.width * 0.21) + 1
+                            anchors.centerIn: parent
+                            width: parent.width + 2 * ring
+                            height: width
+                            radius: width / 2
+                            color: "transparent"
+                            border.width: ring
+                            border.color: face.color
                         }
                     }
                     Text {

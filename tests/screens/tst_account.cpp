@@ -18,6 +18,7 @@
 #include "utilities/constant.h"
 
 #include <QGuiApplication>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -124,6 +125,39 @@ private Q_SLOTS:
         if (signedOut)
             QCOMPARE(qobject_cast<SignInChoiceDialog *>(nav().top())->keyPrefix(),
                      QStringLiteral("my_account"));
+    }
+
+    // The subscriptions screen plugs in from elsewhere: until it is registered the entry would
+    // lead nowhere and is not shown; once registered it shows for a signed-in student only and
+    // receives the answers and the language code.
+    void subscriptionsEntryFollowsItsScreen()
+    {
+        auto *before = accountTab(userWith("Amna Osman", "249912345678", ""));
+        QVERIFY(!before->menuEntryIds().contains(QStringLiteral("subscriptions")));
+
+        QJsonValue givenUser;
+        QString givenLanguage;
+        int givenCourses = -1;
+        MyAccountPage::setSubscriptionsScreen(
+            [&](MyApp &, const RequestResult &courses, const QJsonValue &user, const QString &language) {
+                givenCourses = courses.json().toObject().value(QStringLiteral("data")).toArray().size();
+                givenUser = user;
+                givenLanguage = language;
+                return new Host;
+            });
+        const auto unregister = qScopeGuard([] { MyAccountPage::setSubscriptionsScreen({}); });
+        saveLang(QStringLiteral("ar"));
+        const QJsonObject amna = userWith("Amna Osman", "249912345678", "");
+        auto *tab = accountTab(amna);
+        QCOMPARE(tab->menuEntryIds(),
+                 QStringList({"profile", "subscriptions", "how-to-subscribe", "about-us", "help", "sign-out"}));
+        tab->openEntry(QStringLiteral("subscriptions"));
+        QCOMPARE(nav().routeNames().last(), QStringLiteral("my-subscription"));
+        QCOMPARE(givenCourses, 1);
+        QCOMPARE(givenUser, QJsonValue(amna));
+        QCOMPARE(givenLanguage, QStringLiteral("ar"));
+
+        QVERIFY(!accountTab(signedOutUser())->menuEntryIds().contains(QStringLiteral("subscriptions")));
     }
 
     void signInChoiceOpensLoginsOnTopForThisTab()

@@ -186,6 +186,40 @@ private Q_SLOTS:
         QCOMPARE(page->selectedClass(), 2); // the chip stays highlighted over the whole new list
     }
 
+    // Thousands of courses are read on a worker thread; what the student sees must be the same
+    // as for a small answer, a bad record included.
+    void largeSearchAnswer_data()
+    {
+        QTest::addColumn<int>("badAt");
+        QTest::addColumn<int>("shown");
+        QTest::addColumn<bool>("dialogOpen");
+        QTest::newRow("2,000 courses") << -1 << 2000 << false;
+        QTest::newRow("a bad record at 1,500") << 1500 << 1500 << true;
+    }
+    void largeSearchAnswer()
+    {
+        QFETCH(int, badAt);
+        QFETCH(int, shown);
+        QFETCH(bool, dialogOpen);
+        QJsonObject answer = courseListAnswer(2000);
+        if (badAt >= 0) {
+            QJsonArray data = answer.value(QStringLiteral("data")).toArray();
+            data[badAt] = QStringLiteral("not a course");
+            answer[QStringLiteral("data")] = data;
+        }
+        m_service->on("GET", QStringLiteral("/all-courses"), FakeResponse::json(answer));
+        auto page = makePage(6);
+        QAbstractItemModelTester tester(page->courses(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        QCoro::waitFor(page->searchFlow());
+        QCOMPARE(page->courseCount(), shown);
+        QCOMPARE(m_app->records().courseList.size(), shown);
+        const QList<int> ids = shownIds(*page);
+        QCOMPARE(ids.first(), 1);
+        QCOMPARE(ids.last(), shown);
+        QCOMPARE(m_app->navigator()->routeNames(), dialogOpen ? QStringList({"searching"}) : QStringList());
+    }
+
     void failedSearchLeavesTheDialogOpen_data()
     {
         QTest::addColumn<bool>("noConnection");

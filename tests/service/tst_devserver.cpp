@@ -2,6 +2,7 @@
 
 #include "accounts.h"
 #include "catalogue.h"
+#include "connection_log.h"
 #include "devserver.h"
 #include "media.h"
 #include "request_log.h"
@@ -19,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrlQuery>
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <optional>
@@ -164,6 +166,9 @@ private Q_SLOTS:
     void imageRevalidation();
     void videoRangeRequests();
     void delayedAnswerToAClientThatLeft();
+    void catalogueOfAChosenSize_data();
+    void catalogueOfAChosenSize();
+    void connectionLogCountsConnectionsAndBytes();
 
 private:
     void startServer(DevServerOptions options);
@@ -1353,6 +1358,109 @@ void TestDevServer::delayedAnswerToAClientThatLeft()
     QVERIFY(pending->isFinished() || finished.wait(10000));
     QVERIFY(pending->error() != QNetworkReply::NoError);
     delete pending;
+}
+
+void TestDevServer::catalogueOfAChosenSize_data()
+{
+    QTest::addColumn<int>("courses");
+    QTest::newRow("fewer than the standard set") << 10;
+    QTest::newRow("the standard set") << Catalogue::kStandardCourseCount;
+    QTest::newRow("a thousand") << 1000;
+}
+
+void TestDevServer::catalogueOfAChosenSize()
+{
+    QFETCH(int, courses);
+    const Catalogue standard;
+    const Catalogue sized(courses);
+    QCOMPARE(standard.courses().size(), Catalogue::kStandardCourseCount);
+    QCOMPARE(sized.courses().size(), courses);
+    // The standard courses stay exactly what they are, whatever the size.
+    for (int i = 0; i < std::min(courses, Catalogue::kStandardCourseCount); ++i) {
+        const Course &a = standard.courses().at(i);
+        const Course &b = sized.courses().at(i);
+        QCOMPARE(b.id, a.id);
+        QCOMPARE(b.classId, a.classId);
+        QCOMPARE(b.teacherId, a.teacherId);
+        QCOMPARE(b.lessonCount(), a.lessonCount());
+        QCOMPARE(b.worksheetCount(), a.worksheetCount());
+    }
+    // The rest follow on with new ids, each one complete and reachable by its ids.
+    for (int i = Catalogue::kStandardCourseCount; i < courses; ++i) {
+        const Course &course = sized.courses().at(i);
+        QCOMPARE(course.id, 101 + i);
+        QVERIFY(sized.studyClass(course.classId));
+        QVERIFY(sized.teacher(course.teacherId));
+        QCOMPARE(course.methods.size(), 8);
+        QVERIFY(!course.worksheetSections.isEmpty());
+        for (const Section &section : course.sections) {
+            QCOMPARE(sized.section(course.id, section.id), &section);
+            if (!section.lessons.isEmpty())
+                QCOMPARE(sized.lesson(section.lessons.last().id), &section.lessons.last());
+        }
+    }
+
+    DevServerOptions options;
+    options.stateDir = m_dir->filePath(QStringLiteral("sized"));
+    options.videos = false;
+    options.courses = courses;
+    startServer(options);
+    const Answer all = api("GET", QStringLiteral("/all-courses"));
+    QCOMPARE(all.status, 200);
+    QCOMPARE(all.at(QStringLiteral("data")).toArray().size(), courses);
+    const int last = 100 + courses;
+    QCOMPARE(api("GET", QStringLiteral("/course/%1/details").arg(last)).status, 200);
+    QCOMPARE(send("GET", QUrl(site() + QStringLiteral("/storage/courses/%1.png").arg(last))).status, 200);
+    QCOMPARE(send("GET", QUrl(site() + QStringLiteral("/storage/courses/%1.png").arg(last + 1))).status, 404);
+}
+
+void TestDevServer::connectionLogCountsConnectionsAndBytes()
+{
+    DevServerOptions options;
+    options.stateDir = m_dir->filePath(QStringLiteral("counted"));
+    options.videos = false;
+    options.connectionLogFile = m_dir->filePath(QStringLiteral("connections.jsonl"));
+    startServer(options);
+
+    // One client, requests one after another: one connection carries them all.
+    QCOMPARE(api("GET", QStringLiteral("/all-courses")).status, 200);
+    QCOMPARE(api("GET", QStringLiteral("/test")).status, 200);
+    const Answer picture = send("GET", QUrl(site() + QStringLiteral("/storage/courses/101.png")));
+    QCOMPARE(picture.status, 200);
+    const QByteArray tag = picture.header("ETag");
+    QCOMPARE(send("GET", QUrl(site() + QStringLiteral("/storage/courses/101.png")), std::nullopt,
+                  {{"If-None-Match", tag}})
+                 .status,
+             304);
+    // A second client opens a connection of its own.
+    m_nam = std::make_unique<QNetworkAccessManager>();
+    QCOMPARE(api("GET", QStringLiteral("/test")).status, 200);
+    m_nam.reset();
+    m_server.reset(); // writes what is still open
+
+    QFile file(m_dir->filePath(QStringLiteral("connections.jsonl")));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = file.readAll().trimmed().split('\n');
+    QCOMPARE(lines.size(), 2);
+    QList<QJsonObject> records;
+    for (const QByteArray &line : lines)
+        records.append(QJsonDocument::fromJson(line).object());
+    std::sort(records.begin(), records.end(), [](const QJsonObject &a, const QJsonObject &b) {
+        return a.value(QStringLiteral("id")).toInt() < b.value(QStringLiteral("id")).toInt();
+    });
+    const QJsonObject first = records.at(0);
+    QCOMPARE(first.value(QStringLiteral("listener")).toString(), QStringLiteral("api"));
+    QCOMPARE(first.value(QStringLiteral("handshake")).toString(), QStringLiteral("completed"));
+    QCOMPARE(first.value(QStringLiteral("requests")).toInt(), 4);
+    // Bodies: the course list, "/test", one picture; the 304 has none.
+    const qint64 bodies = first.value(QStringLiteral("responseBodyBytes")).toInteger();
+    QVERIFY(bodies > picture.body.size());
+    // On the wire: the bodies plus TLS and HTTP headers, never less.
+    const qint64 wire = first.value(QStringLiteral("bytesSent")).toInteger();
+    QVERIFY2(wire > bodies && wire < bodies + 20000, qPrintable(QStringLiteral("%1 / %2").arg(wire).arg(bodies)));
+    QVERIFY(first.value(QStringLiteral("bytesReceived")).toInteger() > 0);
+    QCOMPARE(records.at(1).value(QStringLiteral("requests")).toInt(), 1);
+    QCOMPARE(records.at(1).value(QStringLiteral("responseBodyBytes")).toInteger(), 15);
 }
 
 QTEST_MAIN(TestDevServer)

@@ -91,6 +91,24 @@ int countImageCacheFiles()
     return count;
 }
 
+// The first item below `root` whose QML type starts with `type` (when given) and whose object
+// name is `name` (when given) and, for delegates, whose index is `index` (when not -1).
+QQuickItem *findItem(QQuickItem *root, const char *type, const QString &name, int index = -1)
+{
+    if (!root)
+        return nullptr;
+    const bool typeMatches = !type || QByteArray(root->metaObject()->className()).startsWith(type);
+    const bool nameMatches = name.isEmpty() || root->objectName() == name;
+    const bool indexMatches = index < 0 || root->property("index") == QVariant(index);
+    if (typeMatches && nameMatches && indexMatches)
+        return root;
+    for (QQuickItem *child : root->childItems()) {
+        if (QQuickItem *found = findItem(child, type, name, index))
+            return found;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 class TestCatalogueViews : public QObject
@@ -260,6 +278,40 @@ private Q_SLOTS:
         m_app->navigator()->push(again, QStringLiteral("home"));
         QTest::qWait(1000);
         QCOMPARE(m_imageRequests, firstRun);
+    }
+
+    // The tile's picture flies to the course screen, and the course screen's own picture is
+    // shown again once it lands (never left hidden).
+    void tilePictureFliesToTheCourseScreen()
+    {
+        startWindow(QStringLiteral("en"), QSize(1366, 768));
+        savePopupAds(false);
+        QJsonObject details = fixture("course_details.json");
+        QJsonObject data = details.value(QStringLiteral("data")).toObject();
+        data.insert(QStringLiteral("courseImage"), m_service->url(QStringLiteral("/img/1.png")));
+        details.insert(QStringLiteral("data"), data);
+        m_service->on("GET", QStringLiteral("/course/1/details"), FakeResponse::json(details));
+        Navigator &nav = *m_app->navigator();
+        nav.push(new NavigationHomeScreen(*m_app, RequestResult::fromJson(catalogue(4)), signedOutUser(), 0),
+                 QStringLiteral("home"));
+        QQuickItem *tile = nullptr;
+        QTRY_VERIFY((tile = findItem(m_window->contentItem(), "CourseListView", {}, 0)) != nullptr);
+        auto *tilePicture = tile->property("picture").value<QQuickItem *>();
+        QVERIFY(tilePicture);
+        QTRY_COMPARE_WITH_TIMEOUT(tilePicture->property("status").toInt(), 1 /* Image.Ready */, 20000);
+        QTest::qWait(1200); // the grid's entrance
+
+        QQuickItem *flyer = findItem(m_window->contentItem(), nullptr, QStringLiteral("heroFlyer"));
+        QVERIFY(flyer);
+        QVERIFY(!flyer->isVisible());
+        QMetaObject::invokeMethod(tile, "clicked");
+        QCOMPARE(nav.routeNames().last(), QStringLiteral("course-info"));
+        QTRY_VERIFY_WITH_TIMEOUT(flyer->isVisible(), 2000);
+        QTRY_VERIFY_WITH_TIMEOUT(!flyer->isVisible(), 3000);
+        QQuickItem *landed = findItem(m_window->contentItem(), nullptr, QStringLiteral("coursePicture"));
+        QVERIFY(landed);
+        QCOMPARE(landed->opacity(), 1.0);
+        QCOMPARE(landed->property("source").toUrl(), tilePicture->property("source").toUrl());
     }
 
     void screens_data()

@@ -1,17 +1,32 @@
 #include "screens/bottom_nav_screens/my_account_page.h"
 
 #include "app/my_app.h"
+#include "app/screen.h"
 #include "app/view_url.h"
 #include "screens/bottom_nav_screens/sign_in_choice_dialog.h"
 #include "screens/drawer_screens/about_us_page.h"
 #include "screens/drawer_screens/help_page.h"
 #include "screens/drawer_screens/how_to_subscribe_page.h"
 #include "screens/drawer_screens/profile_screen.h"
+#include "services/settings_store.h"
 
 #include <QJsonObject>
 #include <QVariantMap>
 
 namespace qiro {
+
+namespace {
+MyAccountPage::SubscriptionsFactory &subscriptionsFactory()
+{
+    static MyAccountPage::SubscriptionsFactory factory;
+    return factory;
+}
+} // namespace
+
+void MyAccountPage::setSubscriptionsScreen(SubscriptionsFactory factory)
+{
+    subscriptionsFactory() = std::move(factory);
+}
 
 MyAccountPage::MyAccountPage(MyApp &app, QJsonValue userResponse, RequestResult courseResponse,
                              QObject *parent)
@@ -51,6 +66,8 @@ QVariantList MyAccountPage::menuEntries() const
     QVariantList entries;
     if (signedIn())
         entries << entry("profile", "my_account_edit_profile", "\ue853");
+    if (signedIn() && subscriptionsFactory())
+        entries << entry("subscriptions", "my_subscription", "\ue064");
     entries << entry("how-to-subscribe", "my_account_how_to_subscription", "\ue873")
             << entry("about-us", "my_account_about_us", "\ue88e")
             << entry("help", "my_account_help", "\ue887");
@@ -82,7 +99,11 @@ void MyAccountPage::openEntry(const QString &id)
     Navigator *nav = m_app.navigator();
     if (id == QLatin1String("profile"))
         nav->push(new ProfileScreen(m_app), QStringLiteral("profile"));
-    else if (id == QLatin1String("how-to-subscribe"))
+    else if (id == QLatin1String("subscriptions")) {
+        const QString language = getLang().value_or(QString());
+        if (Screen *screen = subscriptionsFactory()(m_app, m_courseResponse, m_userResponse, language))
+            nav->push(screen, QStringLiteral("my-subscription"));
+    } else if (id == QLatin1String("how-to-subscribe"))
         nav->push(new HowToSubscribePage(), QStringLiteral("how-to-subscribe"));
     else if (id == QLatin1String("about-us"))
         nav->push(new AboutUsPage(), QStringLiteral("about-us"));

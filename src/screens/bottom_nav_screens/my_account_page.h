@@ -7,10 +7,12 @@
 #include <QString>
 #include <QUrl>
 #include <QVariantList>
+#include <functional>
 
 namespace qiro {
 
 class MyApp;
+class Screen;
 
 // The third tab: who is signed in, and the menu of account pages. It sends nothing itself; it
 // shows the current-user answer the main screen was given.
@@ -37,6 +39,13 @@ public:
     [[nodiscard]] QString email() const { return m_email; }
     [[nodiscard]] QVariantList menuEntries() const;
     [[nodiscard]] QStringList menuEntryIds() const;
+
+    // How the subscriptions screen is made, given the course answer, the user answer and the
+    // language code. Registered once at start-up by the subscriptions screen; while nothing is
+    // registered the menu has no subscriptions entry (it would lead nowhere).
+    using SubscriptionsFactory =
+        std::function<Screen *(MyApp &, const RequestResult &, const QJsonValue &, const QString &)>;
+    static void setSubscriptionsScreen(SubscriptionsFactory factory);
 
     // The login button: the sign-in choice dialog.
     Q_INVOKABLE void openSignInChoice();

@@ -1,0 +1,688 @@
+#include "player/vlc_lesson_player.h"
+
+#include "player/vlc_instance.h"
+
+#include <QMetaObject>
+#include <QSignalBlocker>
+#include <QSize>
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <vector>
+#include <vlc/vlc.h>
+
+namespace qiro::player {
+
+namespace detail {
+
+namespace {
+
+// The largest picture decoded. Larger sources are scaled down by libVLC on the way in, keeping
+// their aspect: full-screen on a common screen needs no more, and a 4K source would otherwise
+// cost 33 MB a buffer.
+constexpr unsigned kMaxWidth = 1920;
+constexpr unsigned kMaxHeight = 1080;
+// libVLC's converters and decoders assume pitches and line counts in multiples of 32.
+constexpr unsigned kAlignment = 32;
+
+unsigned alignUp(unsigned value)
+{
+    return (value + kAlignment - 1) / kAlignment * kAlignment;
+}
+
+} // namespace
+
+// One picture's memory: libVLC writes into it between lock and display, the user-interface
+// thread reads it as a QImage afterwards. `refs` counts who holds it; a buffer is written only
+// when nobody does, so a picture on screen is never overwritten (no tearing) and never copied.
+struct FrameBuffer
+{
+    uchar *data = nullptr;
+    int width = 0;
+    int height = 0;
+    int pitch = 0;
+    quint64 generation = 0;
+    int refs = 0;
+};
+
+class FramePool
+{
+public:
+    FramePool() = default;
+    FramePool(const FramePool &) = delete;
+    FramePool &operator=(const FramePool &) = delete;
+    ~FramePool()
+    {
+        for (FrameBuffer *buffer : m_all)
+            destroy(buffer);
+    }
+
+    // libVLC's format callback: decode at the picture's display size, capped, as BGRA (RV32).
+    // The size libVLC proposes is that of its padded decoding buffers, and whatever is asked
+    // for is what the picture gets scaled to, so the caller passes the track's own size.
+    unsigned setup(QSize display, char *chroma, unsigned *width, unsigned *height, unsigned *pitches,
+                   unsigned *lines)
+    {
+        if (display.isEmpty())
+            display = QSize(int(*width), int(*height));
+        unsigned w = unsigned(display.width());
+        unsigned h = unsigned(display.height());
+        if (w == 0 || h == 0)
+            return 0;
+        if (w > kMaxWidth || h > kMaxHeight) {
+            const double scale = std::min(double(kMaxWidth) / w, double(kMaxHeight) / h);
+            w = std::max(2U, unsigned(std::lround(w * scale)) & ~1U);
+            h = std::max(2U, unsigned(std::lround(h * scale)) & ~1U);
+        }
+        std::memcpy(chroma, "RV32", 4);
+        *width = w;
+        *height = h;
+        pitches[0] = alignUp(w * 4);
+        lines[0] = alignUp(h);
+
+        const std::lock_guard lock(m_mutex);
+        ++m_generation;
+        m_width = int(w);
+        m_height = int(h);
+        m_pitch = int(pitches[0]);
+        m_bytes = std::size_t(pitches[0]) * lines[0];
+        dropFreeBuffers();
+        // libVLC in this version copies each picture into our memory, so one buffer is written
+        // at a time; the rest of the pool is what the window still shows.
+        return 3;
+    }
+
+    // libVLC's cleanup callback: the video output ends. Buffers still shown stay until released.
+    void cleanup()
+    {
+        const std::lock_guard lock(m_mutex);
+        ++m_generation;
+        if (m_locked) {
+            unrefLocked(m_locked);
+            m_locked = nullptr;
+        }
+        dropFreeBuffers();
+    }
+
+    void *lock(void **planes)
+    {
+        const std::lock_guard lock(m_mutex);
+        // A picture locked but never displayed (dropped as late) is given back.
+        if (m_locked)
+            unrefLocked(m_locked);
+        FrameBuffer *buffer = nullptr;
+        if (!m_free.empty()) {
+            buffer = m_free.back();
+            m_free.pop_back();
+        } else {
+            buffer = new FrameBuffer;
+            buffer->data = static_cast<uchar *>(std::aligned_alloc(64, alignTo64(m_bytes)));
+            buffer->width = m_width;
+            buffer->height = m_height;
+            buffer->pitch = m_pitch;
+            buffer->generation = m_generation;
+            m_all.push_back(buffer);
+        }
+        buffer->refs = 1;
+        m_locked = buffer;
+        planes[0] = buffer->data;
+        return buffer;
+    }
+
+    // libVLC's display callback. True when the picture is newly waiting for the window.
+    bool display(void *picture)
+    {
+        auto *buffer = static_cast<FrameBuffer *>(picture);
+        const std::lock_guard lock(m_mutex);
+        if (buffer == m_locked) {
+            m_locked = nullptr; // its reference passes to the published slot
+        } else if (std::find(m_all.begin(), m_all.end(), buffer) != m_all.end() && buffer->refs > 0) {
+            ++buffer->refs; // the same picture shown again
+        } else {
+            return false;
+        }
+        if (m_published)
+            unrefLocked(m_published);
+        m_published = buffer;
+        return true;
+    }
+
+    // The newest displayed picture, with one reference for the caller; null when none waits.
+    FrameBuffer *take()
+    {
+        const std::lock_guard lock(m_mutex);
+        return std::exchange(m_published, nullptr);
+    }
+
+    void unref(FrameBuffer *buffer)
+    {
+        const std::lock_guard lock(m_mutex);
+        unrefLocked(buffer);
+    }
+
+private:
+    static std::size_t alignTo64(std::size_t bytes) { return (bytes + 63) / 64 * 64; }
+
+    static void destroy(FrameBuffer *buffer)
+    {
+        std::free(buffer->data);
+        delete buffer;
+    }
+
+    void unrefLocked(FrameBuffer *buffer)
+    {
+        if (--buffer->refs > 0)
+            return;
+        if (buffer->generation == m_generation) {
+            m_free.push_back(buffer);
+        } else {
+            m_all.erase(std::remove(m_all.begin(), m_all.end(), buffer), m_all.end());
+            destroy(buffer);
+        }
+    }
+
+    void dropFreeBuffers()
+    {
+        for (FrameBuffer *buffer : m_free) {
+            m_all.erase(std::remove(m_all.begin(), m_all.end(), buffer), m_all.end());
+            destroy(buffer);
+        }
+        m_free.clear();
+    }
+
+    std::mutex m_mutex;
+    std::vector<FrameBuffer *> m_all;
+    std::vector<FrameBuffer *> m_free;
+    FrameBuffer *m_locked = nullptr;
+    FrameBuffer *m_published = nullptr;
+    quint64 m_generation = 0;
+    int m_width = 0;
+    int m_height = 0;
+    int m_pitch = 0;
+    std::size_t m_bytes = 0;
+};
+
+// What libVLC's callbacks reach, on libVLC's threads. It outlives the player object until libVLC
+// has let go of the media player and the window no longer shows one of its pictures.
+struct Shared
+{
+    std::mutex mutex;
+    VlcLessonPlayer *receiver = nullptr; // null once released: nothing more is delivered
+    libvlc_media_t *media = nullptr;     // the media being played (a reference of its own)
+    FramePool frames;
+    std::atomic<bool> framePosted{false};
+
+    // Runs `work` on the receiver's (user-interface) thread, unless it is released by then.
+    template <typename Work> void post(Work work)
+    {
+        const std::lock_guard lock(mutex);
+        if (!receiver)
+            return;
+        VlcLessonPlayer *target = receiver;
+        QMetaObject::invokeMethod(
+            target,
+            [target, work = std::move(work)] {
+                if (!target->m_released)
+                    work(*target);
+            },
+            Qt::QueuedConnection);
+    }
+
+    static void *lock(void *opaque, void **planes)
+    {
+        return static_cast<Shared *>(opaque)->frames.lock(planes);
+    }
+
+    static void display(void *opaque, void *picture)
+    {
+        auto *shared = static_cast<Shared *>(opaque);
+        // One delivery waits at a time; it takes the newest picture, so a busy window skips
+        // pictures instead of queueing them.
+        if (shared->frames.display(picture) && !shared->framePosted.exchange(true))
+            shared->post([](VlcLessonPlayer &player) { player.takeFrame(); });
+    }
+
+    ~Shared()
+    {
+        if (media)
+            libvlc_media_release(media);
+    }
+
+    void setMedia(libvlc_media_t *next)
+    {
+        if (next)
+            libvlc_media_retain(next);
+        const std::lock_guard lock(mutex);
+        if (media)
+            libvlc_media_release(media);
+        media = next;
+    }
+
+    // The video track's size as it is meant to be seen (sample aspect applied); empty if unknown.
+    QSize displaySize()
+    {
+        libvlc_media_t *current = nullptr;
+        {
+            const std::lock_guard lock(mutex);
+            current = media;
+            if (current)
+                libvlc_media_retain(current);
+        }
+        if (!current)
+            return {};
+        QSize size;
+        libvlc_media_track_t **tracks = nullptr;
+        const unsigned count = libvlc_media_tracks_get(current, &tracks);
+        for (unsigned i = 0; i < count && size.isEmpty(); ++i) {
+            const libvlc_media_track_t *track = tracks[i];
+            if (track->i_type != libvlc_track_video || !track->video || track->video->i_width == 0 ||
+                track->video->i_height == 0)
+                continue;
+            qint64 width = track->video->i_width;
+            if (track->video->i_sar_num > 0 && track->video->i_sar_den > 0)
+                width = width * track->video->i_sar_num / track->video->i_sar_den;
+            size = QSize(int(std::clamp<qint64>(width, 2, 16384)),
+                         int(std::min(track->video->i_height, 16384U)));
+        }
+        if (count > 0)
+            libvlc_media_tracks_release(tracks, count);
+        libvlc_media_release(current);
+        return size;
+    }
+
+    static unsigned setup(void **opaque, char *chroma, unsigned *width, unsigned *height, unsigned *pitches,
+                          unsigned *lines)
+    {
+        auto *shared = static_cast<Shared *>(*opaque);
+        return shared->frames.setup(shared->displaySize(), chroma, width, height, pitches, lines);
+    }
+
+    static void cleanup(void *opaque) { static_cast<Shared *>(opaque)->frames.cleanup(); }
+
+    static void event(const libvlc_event_t *event, void *opaque);
+};
+
+namespace {
+
+constexpr std::array kEvents = {
+    libvlc_MediaPlayerMediaChanged,    libvlc_MediaPlayerOpening,
+    libvlc_MediaPlayerBuffering,       libvlc_MediaPlayerPlaying,
+    libvlc_MediaPlayerPaused,          libvlc_MediaPlayerStopped,
+    libvlc_MediaPlayerEndReached,      libvlc_MediaPlayerEncounteredError,
+    libvlc_MediaPlayerTimeChanged,     libvlc_MediaPlayerLengthChanged,
+    libvlc_MediaPlayerSeekableChanged, libvlc_MediaPlayerVout,
+    libvlc_MediaPlayerAudioVolume,     libvlc_MediaPlayerMuted,
+    libvlc_MediaPlayerUnmuted,
+};
+
+} // namespace
+
+void Shared::event(const libvlc_event_t *event, void *opaque)
+{
+    auto *shared = static_cast<Shared *>(opaque);
+    using P = VlcLessonPlayer;
+    switch (event->type) {
+    case libvlc_MediaPlayerMediaChanged:
+        shared->post([](P &p) {
+            p.m_position = 0;
+            p.m_length = 0;
+            Q_EMIT p.positionChanged();
+        });
+        break;
+    case libvlc_MediaPlayerOpening:
+        shared->post([](P &p) { p.setState(P::Opening); });
+        break;
+    case libvlc_MediaPlayerBuffering: {
+        const float progress = event->u.media_player_buffering.new_cache;
+        shared->post([progress](P &p) {
+            if (p.m_buffering != progress) {
+                p.m_buffering = progress;
+                Q_EMIT p.bufferingProgressChanged();
+            }
+            if (progress < 100.0F && (p.m_state == P::Opening || p.m_state == P::Buffering))
+                p.setState(P::Buffering);
+        });
+        break;
+    }
+    case libvlc_MediaPlayerPlaying:
+        shared->post([](P &p) {
+            p.setState(P::Playing);
+            p.applyAudio();
+        });
+        break;
+    case libvlc_MediaPlayerPaused:
+        shared->post([](P &p) { p.setState(P::Paused); });
+        break;
+    case libvlc_MediaPlayerStopped:
+        // libVLC stops after an end or an error; those stay what the player reports.
+        shared->post([](P &p) {
+            if (p.m_state != P::Ended && p.m_state != P::Error)
+                p.setState(P::Stopped);
+        });
+        break;
+    case libvlc_MediaPlayerEndReached:
+        shared->post([](P &p) { p.setState(P::Ended); });
+        break;
+    case libvlc_MediaPlayerEncounteredError:
+        shared->post([](P &p) {
+            p.setState(P::Error);
+            Q_EMIT p.errorOccurred();
+        });
+        break;
+    case libvlc_MediaPlayerTimeChanged: {
+        const qint64 time = event->u.media_player_time_changed.new_time;
+        shared->post([time](P &p) {
+            if (p.m_position != time) {
+                p.m_position = time;
+                Q_EMIT p.positionChanged();
+            }
+        });
+        break;
+    }
+    case libvlc_MediaPlayerLengthChanged: {
+        const qint64 length = event->u.media_player_length_changed.new_length;
+        shared->post([length](P &p) {
+            if (p.m_length != length) {
+                p.m_length = length;
+                Q_EMIT p.positionChanged();
+            }
+        });
+        break;
+    }
+    case libvlc_MediaPlayerSeekableChanged: {
+        const bool seekable = event->u.media_player_seekable_changed.new_seekable != 0;
+        shared->post([seekable](P &p) {
+            if (p.m_seekable != seekable) {
+                p.m_seekable = seekable;
+                Q_EMIT p.stateChanged();
+            }
+        });
+        break;
+    }
+    case libvlc_MediaPlayerVout: {
+        // The video output went away (a media without video, or the end): its last picture
+        // stays shown, as a player's window would keep it.
+        break;
+    }
+    case libvlc_MediaPlayerAudioVolume: {
+        // An audio output made for a new media starts at its own volume; ours wins.
+        const int volume = int(std::lround(event->u.media_player_audio_volume.volume * 100.0F));
+        shared->post([volume](P &p) {
+            if (volume != p.m_volume)
+                p.applyAudio();
+        });
+        break;
+    }
+    case libvlc_MediaPlayerMuted:
+    case libvlc_MediaPlayerUnmuted: {
+        const bool muted = event->type == libvlc_MediaPlayerMuted;
+        shared->post([muted](P &p) {
+            if (muted != p.m_muted)
+                p.applyAudio();
+        });
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+} // namespace detail
+
+using detail::Shared;
+
+namespace {
+
+// Keeps a displayed buffer out of libVLC's reach while an image of it exists.
+struct FrameHold
+{
+    std::shared_ptr<Shared> shared;
+    detail::FrameBuffer *buffer;
+};
+
+void releaseFrameHold(void *info)
+{
+    auto *hold = static_cast<FrameHold *>(info);
+    hold->shared->frames.unref(hold->buffer);
+    delete hold;
+}
+
+} // namespace
+
+VlcLessonPlayer::VlcLessonPlayer(QObject *parent) : LessonPlayer(parent)
+{
+    libvlc_instance_t *instance = VlcInstance::get();
+    if (!instance)
+        return;
+    m_player = libvlc_media_player_new(instance);
+    m_list = libvlc_media_list_new(instance);
+    m_listPlayer = libvlc_media_list_player_new(instance);
+    if (!m_player || !m_list || !m_listPlayer) {
+        if (m_listPlayer)
+            libvlc_media_list_player_release(m_listPlayer);
+        if (m_list)
+            libvlc_media_list_release(m_list);
+        if (m_player)
+            libvlc_media_player_release(m_player);
+        m_player = nullptr;
+        m_list = nullptr;
+        m_listPlayer = nullptr;
+        return;
+    }
+    m_shared = std::make_shared<Shared>();
+    m_shared->receiver = this;
+    libvlc_video_set_callbacks(m_player, &Shared::lock, nullptr, &Shared::display, m_shared.get());
+    libvlc_video_set_format_callbacks(m_player, &Shared::setup, &Shared::cleanup);
+    libvlc_event_manager_t *events = libvlc_media_player_event_manager(m_player);
+    for (const libvlc_event_e type : detail::kEvents)
+        libvlc_event_attach(events, type, &Shared::event, m_shared.get());
+    libvlc_media_list_player_set_media_player(m_listPlayer, m_player);
+    libvlc_media_list_player_set_media_list(m_listPlayer, m_list);
+    // Play the list once: single mode, no loop, no repeat.
+    libvlc_media_list_player_set_playback_mode(m_listPlayer, libvlc_playback_mode_default);
+}
+
+VlcLessonPlayer::~VlcLessonPlayer()
+{
+    // Nothing is announced from a destructor: whoever still listens is told by destroyed().
+    const QSignalBlocker quiet(this);
+    release();
+}
+
+void VlcLessonPlayer::setState(State state)
+{
+    if (m_state == state)
+        return;
+    m_state = state;
+    Q_EMIT stateChanged();
+}
+
+void VlcLessonPlayer::takeFrame()
+{
+    if (!m_shared)
+        return;
+    m_shared->framePosted = false;
+    detail::FrameBuffer *buffer = m_shared->frames.take();
+    if (!buffer)
+        return;
+    auto *hold = new FrameHold{m_shared, buffer};
+    m_frame = QImage(buffer->data, buffer->width, buffer->height, buffer->pitch, QImage::Format_RGB32,
+                     &releaseFrameHold, hold);
+    Q_EMIT frameChanged();
+}
+
+void VlcLessonPlayer::applyAudio()
+{
+    if (!m_player || m_released)
+        return;
+    // Both fail while there is no audio output yet; the output's volume event brings us back.
+    libvlc_audio_set_volume(m_player, m_volume);
+    libvlc_audio_set_mute(m_player, m_muted ? 1 : 0);
+}
+
+void VlcLessonPlayer::playSingle(const QUrl &url)
+{
+    if (m_released)
+        return;
+    if (m_source != url) {
+        m_source = url;
+        Q_EMIT sourceChanged();
+    }
+    if (!m_player)
+        return;
+    libvlc_media_t *media = libvlc_media_new_location(VlcInstance::get(), url.toEncoded().constData());
+    if (!media) {
+        setState(Error);
+        Q_EMIT errorOccurred();
+        return;
+    }
+    libvlc_media_list_lock(m_list);
+    while (libvlc_media_list_count(m_list) > 0)
+        libvlc_media_list_remove_index(m_list, 0);
+    libvlc_media_list_add_media(m_list, media);
+    libvlc_media_list_unlock(m_list);
+    if (m_media)
+        libvlc_media_release(m_media);
+    m_media = media;
+    m_shared->setMedia(media);
+    if (m_position != 0 || m_length != 0) {
+        m_position = 0;
+        m_length = 0;
+        Q_EMIT positionChanged();
+    }
+    libvlc_media_list_player_play_item_at_index(m_listPlayer, 0);
+}
+
+void VlcLessonPlayer::applyEqualizer(const EqualizerSettings &settings)
+{
+    if (m_released || !m_player)
+        return;
+    libvlc_equalizer_t *equalizer = libvlc_audio_equalizer_new_from_preset(unsigned(settings.preset));
+    if (!equalizer)
+        return;
+    libvlc_audio_equalizer_set_preamp(equalizer, settings.preampDb);
+    const unsigned bandCount = libvlc_audio_equalizer_get_band_count();
+    for (const EqualizerSettings::Band &band : settings.bands) {
+        for (unsigned index = 0; index < bandCount; ++index) {
+            if (qFuzzyCompare(libvlc_audio_equalizer_get_band_frequency(index), band.frequencyHz)) {
+                libvlc_audio_equalizer_set_amp_at_index(equalizer, band.amplificationDb, index);
+                break;
+            }
+        }
+    }
+    if (libvlc_media_player_set_equalizer(m_player, equalizer) == 0) {
+        m_applied.applied = true;
+        m_applied.preampDb = libvlc_audio_equalizer_get_preamp(equalizer);
+        m_applied.bandsDb.clear();
+        for (unsigned index = 0; index < bandCount; ++index)
+            m_applied.bandsDb.append(libvlc_audio_equalizer_get_amp_at_index(equalizer, index));
+    }
+    libvlc_audio_equalizer_release(equalizer);
+}
+
+void VlcLessonPlayer::play()
+{
+    if (m_released || !m_player)
+        return;
+    if (m_state == Paused)
+        libvlc_media_player_set_pause(m_player, 0);
+    else if (m_media)
+        libvlc_media_list_player_play(m_listPlayer);
+}
+
+void VlcLessonPlayer::pause()
+{
+    if (m_released || !m_player)
+        return;
+    libvlc_media_player_set_pause(m_player, 1);
+}
+
+void VlcLessonPlayer::togglePause()
+{
+    if (m_state == Playing || m_state == Opening || m_state == Buffering)
+        pause();
+    else
+        play();
+}
+
+void VlcLessonPlayer::seek(qint64 positionMs)
+{
+    if (m_released || !m_player || !m_seekable)
+        return;
+    positionMs = std::max<qint64>(positionMs, 0);
+    if (m_length > 0)
+        positionMs = std::min(positionMs, m_length);
+    libvlc_media_player_set_time(m_player, positionMs);
+    if (m_position != positionMs) {
+        m_position = positionMs;
+        Q_EMIT positionChanged();
+    }
+}
+
+void VlcLessonPlayer::setVolume(int volume)
+{
+    volume = std::clamp(volume, 0, 100);
+    if (m_released || volume == m_volume)
+        return;
+    m_volume = volume;
+    applyAudio();
+    Q_EMIT volumeChanged();
+}
+
+void VlcLessonPlayer::setMuted(bool muted)
+{
+    if (m_released || muted == m_muted)
+        return;
+    m_muted = muted;
+    applyAudio();
+    Q_EMIT volumeChanged();
+}
+
+void VlcLessonPlayer::release()
+{
+    if (m_released)
+        return;
+    m_released = true;
+    if (m_shared) {
+        // From here on no callback reaches this object; deliveries already queued are dropped.
+        const std::lock_guard lock(m_shared->mutex);
+        m_shared->receiver = nullptr;
+    }
+    if (m_player) {
+        // Stopping waits for libVLC's threads, which may be stuck on the network for a while:
+        // it is finished away from the window. The callbacks' state stays alive until libVLC
+        // has let go of the media player, which is the last to go.
+        VlcInstance::runInBackground([shared = m_shared, player = m_player, listPlayer = m_listPlayer,
+                                      list = m_list, media = m_media] {
+            libvlc_media_list_player_stop(listPlayer);
+            libvlc_event_manager_t *events = libvlc_media_player_event_manager(player);
+            for (const libvlc_event_e type : detail::kEvents)
+                libvlc_event_detach(events, type, &Shared::event, shared.get());
+            libvlc_media_list_player_release(listPlayer);
+            libvlc_media_list_release(list);
+            if (media)
+                libvlc_media_release(media);
+            libvlc_media_player_release(player);
+        });
+    }
+    m_player = nullptr;
+    m_listPlayer = nullptr;
+    m_list = nullptr;
+    m_media = nullptr;
+    m_shared.reset();
+    if (m_state != Stopped) {
+        m_state = Stopped;
+        Q_EMIT stateChanged();
+    }
+}
+
+void installLessonPlayers()
+{
+    LessonPlayer::setFactory([](QObject *parent) -> LessonPlayer * { return new VlcLessonPlayer(parent); });
+}
+
+} // namespace qiro::player

@@ -1,0 +1,58 @@
+import QtQuick
+import QtQuick.Controls
+import Qiro
+
+// The title bar of the lesson, worksheet and document screens: a back arrow at the start, the
+// course name centred and the section (or worksheet) name under it.
+Rectangle {
+    id: bar
+
+    property string title: ""
+    property string subtitle: ""
+    signal backClicked()
+
+    height: 64
+    color: Ui.primary
+
+    RoundButton {
+        id: back
+        anchors.left: parent.left
+        anchors.leftMargin: 4
+        anchors.verticalCenter: parent.verticalCenter
+        flat: true
+        contentItem: Text {
+            text: Ui.rightToLeft ? "\ue5c8" : "\ue5c4"
+            font.family: Ui.iconFont
+            font.pixelSize: 24
+            color: "white"
+            horizontalAlignment: Text.AlignHCenter
+            verticalAlignment: Text.AlignVCenter
+        }
+        onClicked: bar.backClicked()
+    }
+    Column {
+        anchors.centerIn: parent
+        width: parent.width - 2 * (back.width + 16)
+        spacing: 2
+        Text {
+            width: parent.width
+            horizontalAlignment: Text.AlignHCenter
+            elide: Text.ElideRight
+            text: bar.title
+            color: "white"
+            font.family: Ui.fontFamily
+            font.pixelSize: 20
+            font.weight: Font.Medium
+        }
+        Text {
+            width: parent.width
+            visible: text.length > 0
+            horizontalAlignment: Text.AlignHCenter
+            elide: Text.ElideRight
+            text: bar.subtitle
+            color: "white"
+            font.family: Ui.fontFamily
+            font.pixelSize: 14
+        }
+    }
+}

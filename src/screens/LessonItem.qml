@@ -1,0 +1,107 @@
+import QtQuick
+import QtQuick.Layouts
+import Qiro
+
+// One lesson of the list: its picture on the start side, its name and duration beside it.
+// The lesson being played is drawn faded.
+Item {
+    id: item
+
+    required property int index
+    required property var modelData
+    property bool playing: false
+    signal clicked()
+
+    // One item takes 218 units, which the scroll to the playing lesson counts on.
+    height: 218
+
+    // A red-tinted shadow; the faded card of the playing lesson shows the list through it.
+    Rectangle {
+        visible: !item.playing
+        anchors.fill: card
+        anchors.topMargin: 3
+        anchors.bottomMargin: -3
+        radius: 8
+        color: "#33E53935"
+    }
+    Rectangle {
+        id: card
+        anchors.fill: parent
+        anchors.margins: 8
+        anchors.bottomMargin: 10
+        radius: 8
+        color: "white"
+        opacity: item.playing ? 0.5 : 1
+        clip: true
+
+        RowLayout {
+            anchors.fill: parent
+            spacing: 0
+
+            Rectangle {
+                Layout.preferredWidth: card.width * 2 / 5
+                Layout.fillHeight: true
+                color: Ui.grey
+                Image {
+                    anchors.fill: parent
+                    source: item.modelData.thumbnailImage
+                    sourceSize.width: Math.ceil(card.width * 2 / 5)
+                    sourceSize.height: 200
+                    fillMode: Image.PreserveAspectCrop
+                    asynchronous: true
+                    cache: true
+                }
+            }
+            // The lesson's description.
+            Column {
+                Layout.preferredWidth: card.width * 3 / 5 - 40
+                Layout.alignment: Qt.AlignVCenter
+                Layout.leftMargin: 14
+                spacing: 0
+                Text {
+                    width: parent.width
+                    wrapMode: Text.Wrap
+                    maximumLineCount: 4
+                    elide: Text.ElideRight
+                    horizontalAlignment: Text.AlignLeft
+                    text: item.modelData.contentName
+                    font.family: Ui.fontFamily
+                    font.pixelSize: 14
+                    font.weight: Font.Medium
+                    color: "#212121"
+                }
+                Item { width: 1; height: 14 }
+                Text {
+                    width: parent.width
+                    horizontalAlignment: Text.AlignLeft
+                    text: item.modelData.vimeoVideoDuration
+                    font.family: Ui.fontFamily
+                    font.pixelSize: 10
+                    color: "#757575"
+                }
+            }
+            Text {
+                Layout.preferredWidth: 26
+                Layout.alignment: Qt.AlignVCenter
+                text: "\ue5d4"
+                font.family: Ui.iconFont
+                font.pixelSize: 20
+                color: "#9E9E9E"
+            }
+        }
+
+        // Deep orange at 10 % while the pointer is over it.
+        Rectangle {
+            anchors.fill: parent
+            color: Ui.deepOrangeAccent
+            opacity: area.containsMouse ? 0.1 : 0
+        }
+        MouseArea {
+            id: area
+            anchors.fill: parent
+            hoverEnabled: true
+            cursorShape: Qt.PointingHandCursor
+            onClicked: item.clicked()
+        }
+    }
+}

@@ -1,0 +1,55 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Qiro
+
+// The two bars under a paged list: a spinner while a further page loads, and an error bar
+// whose "try_again" asks for the same page again.
+Column {
+    id: bars
+
+    property bool spinnerShown: false
+    property bool errorShown: false
+    signal tryAgain()
+
+    Rectangle {
+        width: bars.width
+        height: 40
+        visible: bars.errorShown
+        color: Ui.lightGrey
+        RowLayout {
+            anchors.fill: parent
+            anchors.leftMargin: 16
+            anchors.rightMargin: 8
+            Text {
+                Layout.fillWidth: true
+                elide: Text.ElideRight
+                text: Ui.t("connection_error_msg1")
+                font.family: Ui.fontFamily
+                font.pixelSize: 14
+                color: "#424242"
+            }
+            Button {
+                flat: true
+                text: Ui.t("try_again")
+                font.family: Ui.fontFamily
+                Material.foreground: Ui.primary
+                onClicked: bars.tryAgain()
+            }
+        }
+    }
+    Rectangle {
+        width: bars.width
+        height: 40
+        visible: bars.spinnerShown
+        color: Ui.lightGrey
+        BusyIndicator {
+            anchors.centerIn: parent
+            width: 32
+            height: 32
+            running: parent.visible
+            Material.accent: Ui.primary
+        }
+    }
+}

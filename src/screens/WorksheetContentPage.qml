@@ -1,0 +1,193 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Controls.Material
+import QtQuick.Layouts
+import Qiro
+
+// The worksheets of one worksheet section; a worksheet opens as a PDF document.
+Rectangle {
+    id: view
+
+    required property QtObject screen
+
+    color: Ui.pageBackground
+
+    ContentTitleBar {
+        id: titleBar
+        anchors.top: parent.top
+        anchors.left: parent.left
+        anchors.right: parent.right
+        z: 1
+        title: view.screen.courseName
+        subtitle: view.screen.sectionName
+        onBackClicked: view.screen.goBack()
+    }
+
+    Rectangle {
+        id: listArea
+        anchors.top: titleBar.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: bars.top
+        color: Ui.lightGrey
+
+        PouringHourglass {
+            anchors.centerIn: parent
+            visible: view.screen.listState === 0
+        }
+
+        ConnectionError {
+            anchors.fill: parent
+            visible: view.screen.listState === 1
+            firstMessage: Ui.t("connection_error_msg1")
+            secondMessage: Ui.t("connection_error_msg2")
+            onDragEnded: if (contentY - originY < -90) view.screen.refresh()
+        }
+
+        Flickable {
+            anchors.fill: parent
+            visible: view.screen.listState === 2 && view.screen.worksheets.length === 0
+            contentHeight: height
+            boundsBehavior: Flickable.DragOverBounds
+            onDragEnded: if (contentY < -90) view.screen.refresh()
+            Text {
+                anchors.centerIn: parent
+                width: parent.width - 48
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                text: Ui.t("worksheet_empty")
+                font.family: Ui.fontFamily
+                font.pixelSize: 18
+                color: "#616161"
+            }
+        }
+
+        // The card holding the list.
+        Rectangle {
+            anchors.fill: parent
+            anchors.margins: 8
+            radius: 8
+            color: "white"
+            visible: view.screen.listState === 2 && view.screen.worksheets.length > 0
+
+            ListView {
+                id: list
+                anchors.fill: parent
+                anchors.margins: 6
+                clip: true
+                spacing: 6
+                boundsBehavior: Flickable.DragOverBounds
+                model: view.screen.worksheets
+                ScrollBar.vertical: ScrollBar {}
+
+                readonly property real maxY: originY + contentHeight - height
+                onContentYChanged: {
+                    if (!visible || contentHeight <= height)
+                        return
+                    const atEnd = contentY >= maxY - 1
+                    const outOfRange = contentY > maxY + 1 || contentY < originY - 1
+                    view.screen.scrollListener(atEnd, outOfRange)
+                }
+                onDragEnded: if (contentY - originY < -90) view.screen.refresh()
+
+                delegate: Item {
+                    id: item
+                    required property int index
+                    required property var modelData
+                    width: list.width
+                    height: 72
+
+                    // The card's shadow (elevation 5).
+                    Rectangle {
+                        anchors.fill: card
+                        anchors.topMargin: 3
+                        anchors.bottomMargin: -3
+                        radius: 6
+                        color: "#26000000"
+                    }
+                    Rectangle {
+                        id: card
+                        anchors.fill: parent
+                        anchors.margins: 3
+                        radius: 6
+                        color: itemArea.containsMouse ? "#FFF3E0" : "white"
+                        border.color: "#14000000"
+
+                        RowLayout {
+                            anchors.fill: parent
+                            anchors.leftMargin: 12
+                            anchors.rightMargin: 12
+                            spacing: 12
+
+                            Row {
+                                spacing: 4
+                                Rectangle { anchors.verticalCenter: parent.verticalCenter; width: 1; height: 26; color: "#90A4AE" }
+                                Text {
+                                    text: "\ue415"
+                                    font.family: Ui.iconFont
+                                    font.pixelSize: 30
+                                    color: "#E53935"
+                                }
+                                Rectangle { anchors.verticalCenter: parent.verticalCenter; width: 1; height: 26; color: "#90A4AE" }
+                            }
+                            Column {
+                                Layout.fillWidth: true
+                                spacing: 2
+                                Text {
+                                    width: parent.width
+                                    elide: Text.ElideRight
+                                    horizontalAlignment: Text.AlignLeft
+                                    text: item.modelData.sectionName
+                                    font.family: Ui.fontFamily
+                                    font.pixelSize: 16
+                                    font.weight: Font.Medium
+                                    color: "#212121"
+                                }
+                                Text {
+                                    width: parent.width
+                                    visible: text.length > 0
+                                    elide: Text.ElideRight
+                                    horizontalAlignment: Text.AlignLeft
+                                    text: item.modelData.details
+                                    font.family: Ui.fontFamily
+                                    font.pixelSize: 13
+                                    color: "#757575"
+                                }
+                            }
+                            Text {
+                                text: "\ue837"
+                                font.family: Ui.iconFont
+                                font.pixelSize: 16
+                                color: "#9E9E9E"
+                            }
+                        }
+                        MouseArea {
+                            id: itemArea
+                            anchors.fill: parent
+                            hoverEnabled: true
+                            cursorShape: Qt.PointingHandCursor
+                            onClicked: view.screen.openWorksheet(item.index)
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    PagingBars {
+        id: bars
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        spinnerShown: view.screen.spinnerShown
+        errorShown: view.screen.errorShown
+        onTryAgain: view.screen.loadPageContents()
+    }
+
+    RefreshBadge {
+        z: 3
+        visible: view.screen.refreshing
+        anchors.horizontalCenter: parent.horizontalCenter
+        y: titleBar.height + 12
+    }
+}

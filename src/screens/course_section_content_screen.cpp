@@ -1,0 +1,405 @@
+#include "screens/course_section_content_screen.h"
+
+#include "app/my_app.h"
+#include "app/view_url.h"
+#include "screens/content_pager.h"
+#include "screens/lesson_player.h"
+#include "services/qiro_restfulapi.h"
+#include "services/settings_store.h"
+
+#include <QPointer>
+#include <QTimer>
+#include <QVariantMap>
+#include <array>
+
+namespace qiro {
+
+namespace {
+
+CourseSectionContentPage::SubscriptionFactory &subscriptionFactory()
+{
+    static CourseSectionContentPage::SubscriptionFactory factory;
+    return factory;
+}
+
+RequestResult notALessonList()
+{
+    return RequestResult::fromFailure({TransportFailure::Kind::Other, QStringLiteral("not a lesson list")});
+}
+
+// The player takes web video only: a link of any other kind (a local file, a capture device)
+// is not played.
+bool isPlayableLink(const QUrl &url)
+{
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && !url.host().isEmpty() &&
+           (scheme == QLatin1String("https") || scheme == QLatin1String("http"));
+}
+
+// The equalizer every lesson plays with: preset 9, 10 dB pre-amplification, 31.25 Hz raised
+// by 10 dB.
+EqualizerSettings lessonEqualizer()
+{
+    EqualizerSettings settings;
+    settings.preset = 9;
+    settings.preampDb = 10.0F;
+    settings.bands = {{31.25F, 10.0F}};
+    return settings;
+}
+
+} // namespace
+
+CourseSectionContentPage::CourseSectionContentPage(MyApp &app, QJsonValue enrolmentMethods, int courseId,
+                                                   QString courseName, bool userSubscribed, int sectionId,
+                                                   QString sectionName, std::optional<int> lessonIndex,
+                                                   QJsonValue userEnrolmentInfo, QObject *parent)
+    : Screen(parent), m_app(app), m_enrolmentMethods(std::move(enrolmentMethods)), m_courseId(courseId),
+      m_courseName(std::move(courseName)), m_userSubscribed(userSubscribed), m_sectionId(sectionId),
+      m_sectionName(std::move(sectionName)), m_lessonIndex(lessonIndex),
+      m_userEnrolmentInfo(std::move(userEnrolmentInfo))
+{
+    // The player is this screen's own: a replacement screen makes another, so closing this one
+    // never touches what the next one plays.
+    m_player = LessonPlayer::create(this);
+
+    m_pager =
+        new ContentPager([this](const QString &url) { return getCourseSectionContentsByPagination(url); },
+                         [this](const QJsonValue &answer) { return appendPage(answer); }, this);
+    connect(m_pager, &ContentPager::barsChanged, this, &CourseSectionContentPage::barsChanged);
+    connect(m_pager, &ContentPager::pageAppended, this, [this] {
+        rebuildEntries();
+        Q_EMIT listChanged();
+    });
+    connect(this, &Screen::closed, this, &CourseSectionContentPage::onClosed);
+
+    if (m_lessonIndex) {
+        // A replacement starts with the list as the previous screen left it.
+        rebuildEntries();
+        if (!m_lessons.isEmpty())
+            m_listState = Loaded;
+    } else {
+        loadFirstPage();
+    }
+    m_lessonChosen = m_lessonIndex.has_value();
+    m_videoLoading = true;
+    // The player's events reach the view through the player's own properties; errors are not
+    // shown to the student.
+    m_player->applyEqualizer(lessonEqualizer());
+    // The saved quality is read and the lesson handed to the player once the screen is up.
+    QTimer::singleShot(0, this, [this] { initPlayer(); });
+}
+
+CourseSectionContentPage::~CourseSectionContentPage()
+{
+    if (!m_closed) {
+        m_player->pause();
+        m_player->release();
+    }
+}
+
+QUrl CourseSectionContentPage::viewUrl() const
+{
+    return qiro::viewUrl(QStringLiteral("screens/CourseSectionContentPage.qml"));
+}
+
+void CourseSectionContentPage::setSubscriptionScreen(SubscriptionFactory factory)
+{
+    subscriptionFactory() = std::move(factory);
+}
+
+QString CourseSectionContentPage::qualityText(const VideoQualityList &entry)
+{
+    return entry.quality.value_or(QString()) + entry.publicName.value_or(QString());
+}
+
+int CourseSectionContentPage::chooseQuality(const QList<VideoQualityList> &qualities,
+                                            const std::optional<QString> &savedQuality)
+{
+    if (qualities.isEmpty())
+        return -1;
+    const auto firstNamed = [&qualities](const QString &name) -> int {
+        for (int i = 0; i < qualities.size(); ++i) {
+            if (qualities.at(i).publicName == name)
+                return i;
+        }
+        return -1;
+    };
+    if (savedQuality) {
+        static const std::array<QString, 5> names = {QStringLiteral("240p"), QStringLiteral("360p"),
+                                                     QStringLiteral("540p"), QStringLiteral("720p"),
+                                                     QStringLiteral("1080p")};
+        for (const QString &name : names) {
+            const int found = firstNamed(name);
+            if (found >= 0 && qualityText(qualities.at(found)) == *savedQuality)
+                return found;
+        }
+        return 0;
+    }
+    static const std::array<QString, 3> preferred = {QStringLiteral("360p"), QStringLiteral("540p"),
+                                                     QStringLiteral("720p")};
+    for (const QString &name : preferred) {
+        const int found = firstNamed(name);
+        if (found >= 0)
+            return found;
+    }
+    return 0;
+}
+
+QVariantList CourseSectionContentPage::buildDropDownMenuItems(const QList<VideoQualityList> &qualities,
+                                                              const std::optional<QString> &savedQuality)
+{
+    QVariantList items;
+    items.reserve(qualities.size());
+    for (const VideoQualityList &entry : qualities) {
+        items.append(
+            QVariantMap{{QStringLiteral("publicName"), entry.publicName.value_or(QString())},
+                        {QStringLiteral("quality"), qualityText(entry)},
+                        {QStringLiteral("checked"), savedQuality && qualityText(entry) == *savedQuality}});
+    }
+    return items;
+}
+
+bool CourseSectionContentPage::isLargeDisplay(qreal devicePixelRatio, QSize physical)
+{
+    if (devicePixelRatio < 2.0)
+        return physical.width() >= 1000 || physical.height() >= 1000;
+    if (qFuzzyCompare(devicePixelRatio, 2.0))
+        return physical.width() >= 1920 || physical.height() >= 1920;
+    return false;
+}
+
+bool CourseSectionContentPage::largeDisplay(qreal devicePixelRatio, qreal physicalWidth,
+                                            qreal physicalHeight) const
+{
+    return isLargeDisplay(devicePixelRatio, QSize(qRound(physicalWidth), qRound(physicalHeight)));
+}
+
+bool CourseSectionContentPage::spinnerShown() const
+{
+    return m_pager->spinnerShown();
+}
+
+bool CourseSectionContentPage::errorShown() const
+{
+    return m_pager->errorShown();
+}
+
+QCoro::Task<RequestResult> CourseSectionContentPage::getCourseSectionContents(int courseId, int sectionId)
+{
+    QPointer<CourseSectionContentPage> self(this);
+    RequestResult answer = co_await ApiModel().getCourseSectionContents(courseId, sectionId);
+    if (!self || m_closed)
+        co_return answer;
+    QList<CourseSectionContentListData> page;
+    if (!answer.isJson() || !CourseSectionContentListData::sectionContentData(page, answer.json()))
+        co_return notALessonList();
+    m_app.records().sectionContentList = std::move(page);
+    co_return answer;
+}
+
+QCoro::Task<RequestResult>
+CourseSectionContentPage::getCourseSectionContentsByPagination(const QString &nextPageUrl)
+{
+    return ApiModel().getCourseSectionContentsByPagination(nextPageUrl);
+}
+
+bool CourseSectionContentPage::appendPage(const QJsonValue &answer)
+{
+    if (m_closed)
+        return false;
+    // Read into a list of its own first, so a faulty page adds nothing.
+    QList<CourseSectionContentListData> page;
+    if (!CourseSectionContentListData::sectionContentData(page, answer))
+        return false;
+    m_app.records().sectionContentList.append(page);
+    return true;
+}
+
+QCoro::Task<bool> CourseSectionContentPage::loadFirstPage()
+{
+    QPointer<CourseSectionContentPage> self(this);
+    const quint64 generation = ++m_generation;
+    const RequestResult answer = co_await getCourseSectionContents(m_courseId, m_sectionId);
+    if (!self || m_closed || generation != m_generation)
+        co_return false;
+    if (answer.isJson()) {
+        m_pager->initPagination(answer.json());
+        rebuildEntries();
+        m_listState = Loaded;
+    } else {
+        m_pager->reset();
+        m_lessons.clear();
+        m_listState = Failed;
+    }
+    Q_EMIT listChanged();
+    co_return true;
+}
+
+void CourseSectionContentPage::rebuildEntries()
+{
+    const QList<CourseSectionContentListData> &list = m_app.records().sectionContentList;
+    m_lessons.clear();
+    m_lessons.reserve(list.size());
+    for (const CourseSectionContentListData &lesson : list) {
+        m_lessons.append(QVariantMap{
+            {QStringLiteral("thumbnailImage"), lesson.thumbnailImage.value_or(QString())},
+            {QStringLiteral("contentName"), lesson.contentName.value_or(QString())},
+            {QStringLiteral("vimeoVideoDuration"), lesson.vimeoVideoDuration.value_or(QString())}});
+    }
+}
+
+void CourseSectionContentPage::initPlayer()
+{
+    if (!m_lessonIndex || m_closed)
+        return;
+    if (checkVideoQuality())
+        m_savedQuality = getVideoQuality();
+    m_lessonChosen = true;
+    const QList<CourseSectionContentListData> &lessons = m_app.records().sectionContentList;
+    const int index = *m_lessonIndex;
+    const bool known = index >= 0 && index < lessons.size();
+    m_lessonTitle = known ? lessons.at(index).contentName.value_or(QString()) : QString();
+
+    QList<VideoQualityList> &qualities = m_app.records().videoQualityList;
+    if (!known || !VideoQualityList::videoQualityData(
+                      qualities, lessons.at(index).vimeoVideoFiles.value_or(QJsonValue())))
+        qualities.clear();
+    m_qualityItems = buildDropDownMenuItems(qualities, m_savedQuality);
+    const int chosen = chooseQuality(qualities, m_savedQuality);
+    const QUrl link =
+        chosen >= 0 ? QUrl(qualities.at(chosen).videoLink.value_or(QString()), QUrl::StrictMode) : QUrl();
+    if (chosen >= 0 && isPlayableLink(link)) {
+        m_chosenQuality = chosen;
+        m_hasVideo = true;
+        loadVideo(link);
+        return;
+    }
+    // Nothing to play: the screen shows the lesson without a video and stays closable.
+    m_chosenQuality = -1;
+    m_hasVideo = false;
+    m_videoLoading = false;
+    Q_EMIT videoChanged();
+    reloadAndScroll();
+}
+
+void CourseSectionContentPage::loadVideo(const QUrl &link)
+{
+    m_player->playSingle(link);
+    m_videoLoading = false;
+    Q_EMIT videoChanged();
+    reloadAndScroll();
+}
+
+QCoro::Task<> CourseSectionContentPage::reloadAndScroll()
+{
+    QPointer<CourseSectionContentPage> self(this);
+    const bool current = co_await loadFirstPage();
+    if (!self || !current || m_closed)
+        co_return;
+    QTimer::singleShot(m_scrollDelayMs, this, [this] {
+        // Only a list on screen is scrolled: not in full-screen mode, not in place of an error.
+        if (m_closed || m_fullScreen || m_listState != Loaded || !m_lessonIndex)
+            return;
+        Q_EMIT scrollToLessonRequested(*m_lessonIndex * kLessonItemExtent);
+    });
+}
+
+void CourseSectionContentPage::scrollListener(bool atEnd, bool outOfRange)
+{
+    if (m_listState == Loaded)
+        m_pager->scrollListener(atEnd, outOfRange);
+}
+
+void CourseSectionContentPage::loadPageContents()
+{
+    if (m_listState == Loaded)
+        m_pager->loadPageContents();
+}
+
+void CourseSectionContentPage::setRefreshing(bool refreshing)
+{
+    if (refreshing == m_refreshing)
+        return;
+    m_refreshing = refreshing;
+    Q_EMIT refreshingChanged();
+}
+
+void CourseSectionContentPage::refresh()
+{
+    // A pull while the indicator shows is taken by the refresh already under way.
+    if (m_closed || m_refreshing)
+        return;
+    setRefreshing(true);
+    // The list keeps its entries until the new first page replaces them.
+    loadFirstPage();
+    QTimer::singleShot(m_refreshHoldMs, this, [this] { setRefreshing(false); });
+}
+
+CourseSectionContentPage *CourseSectionContentPage::replacementFor(int lessonIndex) const
+{
+    return new CourseSectionContentPage(m_app, m_enrolmentMethods, m_courseId, m_courseName, m_userSubscribed,
+                                        m_sectionId, m_sectionName, lessonIndex);
+}
+
+void CourseSectionContentPage::openLesson(int index)
+{
+    Navigator *nav = navigator();
+    if (m_closed || !nav || index < 0 || index >= m_lessons.size())
+        return;
+    if (!m_userSubscribed) {
+        if (!subscriptionFactory())
+            return;
+        LessonSubscriptionRoute route{m_courseId, m_courseName, m_enrolmentMethods, m_userEnrolmentInfo};
+        if (Screen *dialog = subscriptionFactory()(m_app, route))
+            nav->push(dialog, QStringLiteral("subscription"));
+        return;
+    }
+    if (m_lessonIndex == index || nav->top() != this)
+        return;
+    nav->pushReplacement(replacementFor(index), {}, QStringLiteral("course-section-content"));
+}
+
+void CourseSectionContentPage::chooseQuality(int index)
+{
+    Navigator *nav = navigator();
+    if (m_videoLoading || m_closed || !m_lessonIndex || index < 0 || index >= m_qualityItems.size())
+        return;
+    m_chosenQuality = index;
+    Q_EMIT videoChanged();
+    (void)saveVideoQuality(m_qualityItems.at(index).toMap().value(QStringLiteral("quality")).toString());
+    if (nav && nav->top() == this)
+        nav->pushReplacement(replacementFor(*m_lessonIndex), {}, QStringLiteral("course-section-content"));
+}
+
+void CourseSectionContentPage::toggleFullScreen()
+{
+    m_fullScreen = !m_fullScreen;
+    Q_EMIT fullScreenChanged();
+}
+
+bool CourseSectionContentPage::onWillPop() const
+{
+    return !(m_lessonIndex && m_videoLoading);
+}
+
+bool CourseSectionContentPage::onBackRequested()
+{
+    return !onWillPop();
+}
+
+void CourseSectionContentPage::goBack()
+{
+    if (Navigator *nav = navigator(); nav && onWillPop())
+        nav->close(this);
+}
+
+void CourseSectionContentPage::onClosed()
+{
+    m_closed = true;
+    m_pager->reset();
+    // Pause, then let the decoder go: a closed screen holds no player resources.
+    m_player->pause();
+    m_player->release();
+}
+
+} // namespace qiro

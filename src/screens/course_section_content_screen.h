@@ -1,0 +1,200 @@
+#pragma once
+
+#include "app/screen.h"
+#include "model/course_section_content_list_data.h"
+#include "screens/lesson_player.h"
+#include "services/networking.h"
+
+#include <QJsonValue>
+#include <QList>
+#include <QPointer>
+#include <QSize>
+#include <QString>
+#include <QVariantList>
+#include <functional>
+#include <optional>
+#include <qcoro/qcorotask.h>
+
+namespace qiro {
+
+class ContentPager;
+class MyApp;
+
+// What the subscription dialog of a course needs when a student who is not subscribed clicks
+// a lesson.
+struct LessonSubscriptionRoute
+{
+    int courseId = 0;
+    QString courseName;
+    QJsonValue enrolmentMethods;
+    QJsonValue userEnrolmentInfo;
+};
+
+// The lessons of one video section, 50 at a time, beside a video player for the chosen lesson,
+// its title and a quality menu. Choosing a lesson, or a quality, replaces the screen by a new
+// one that plays it. A subscribed student plays lessons; any other student is offered the
+// course's subscription dialog.
+class CourseSectionContentPage final : public Screen
+{
+    Q_OBJECT
+    Q_PROPERTY(QString courseName READ courseName CONSTANT)
+    Q_PROPERTY(QString sectionName READ sectionName CONSTANT)
+    Q_PROPERTY(int lessonIndex READ lessonIndexValue CONSTANT)
+    Q_PROPERTY(int listState READ listState NOTIFY listChanged)
+    // [{thumbnailImage, contentName, vimeoVideoDuration}], in list order.
+    Q_PROPERTY(QVariantList lessons READ lessons NOTIFY listChanged)
+    Q_PROPERTY(bool spinnerShown READ spinnerShown NOTIFY barsChanged)
+    Q_PROPERTY(bool errorShown READ errorShown NOTIFY barsChanged)
+    Q_PROPERTY(bool refreshing READ refreshing NOTIFY refreshingChanged)
+    Q_PROPERTY(bool videoLoading READ videoLoading NOTIFY videoChanged)
+    Q_PROPERTY(bool lessonChosen READ lessonChosen NOTIFY videoChanged)
+    // A chosen lesson that has something to play.
+    Q_PROPERTY(bool hasVideo READ hasVideo NOTIFY videoChanged)
+    Q_PROPERTY(QString lessonTitle READ lessonTitle NOTIFY videoChanged)
+    // [{publicName, quality, checked}], one per quality of the chosen lesson, in list order.
+    Q_PROPERTY(QVariantList qualityItems READ qualityItems NOTIFY videoChanged)
+    // The index of the quality being played in qualityItems; -1: none.
+    Q_PROPERTY(int chosenQuality READ chosenQuality NOTIFY videoChanged)
+    Q_PROPERTY(bool fullScreen READ fullScreen NOTIFY fullScreenChanged)
+    Q_PROPERTY(qiro::LessonPlayer *player READ player CONSTANT)
+
+public:
+    enum ListState
+    {
+        Waiting = 0,
+        Failed = 1,
+        Loaded = 2
+    };
+    Q_ENUM(ListState)
+
+    static constexpr int kRefreshHoldMs = 20'000;
+    // After the list is reloaded for a chosen lesson, it is scrolled to that lesson this much later.
+    static constexpr int kScrollDelayMs = 2'000;
+    // The height of one lesson item in the list, for that scroll.
+    static constexpr qreal kLessonItemExtent = 218.0;
+
+    CourseSectionContentPage(MyApp &app, QJsonValue enrolmentMethods, int courseId, QString courseName,
+                             bool userSubscribed, int sectionId, QString sectionName,
+                             std::optional<int> lessonIndex, QJsonValue userEnrolmentInfo = {},
+                             QObject *parent = nullptr);
+    ~CourseSectionContentPage() override;
+
+    [[nodiscard]] QUrl viewUrl() const override;
+    [[nodiscard]] RouteKind kind() const override { return RouteKind::FullScreenDialog; }
+    // The back action closes the screen only when onWillPop() allows it.
+    bool onBackRequested() override;
+
+    // How a lesson click of a student who is not subscribed opens the course's subscription
+    // dialog. While none is set, such a click does nothing.
+    using SubscriptionFactory = std::function<Screen *(MyApp &, const LessonSubscriptionRoute &)>;
+    static void setSubscriptionScreen(SubscriptionFactory factory);
+
+    // The text the settings store keeps for a quality: its quality followed by its public name.
+    [[nodiscard]] static QString qualityText(const VideoQualityList &entry);
+    // Which quality of a lesson plays: the saved one when one of the usual public names has it,
+    // else (without a saved quality) 360p, 540p, 720p in that order, else the first; -1 when
+    // the lesson has none.
+    [[nodiscard]] static int chooseQuality(const QList<VideoQualityList> &qualities,
+                                           const std::optional<QString> &savedQuality);
+    // The quality menu: one item per quality, the saved one checked.
+    [[nodiscard]] static QVariantList buildDropDownMenuItems(const QList<VideoQualityList> &qualities,
+                                                             const std::optional<QString> &savedQuality);
+    // Whether a window of `physical` pixels at `devicePixelRatio` counts as a large display:
+    // the video is then drawn larger and with its playback controls.
+    [[nodiscard]] static bool isLargeDisplay(qreal devicePixelRatio, QSize physical);
+    Q_INVOKABLE [[nodiscard]] bool largeDisplay(qreal devicePixelRatio, qreal physicalWidth,
+                                                qreal physicalHeight) const;
+
+    [[nodiscard]] QString courseName() const { return m_courseName; }
+    [[nodiscard]] QString sectionName() const { return m_sectionName; }
+    [[nodiscard]] std::optional<int> lessonIndex() const { return m_lessonIndex; }
+    [[nodiscard]] int listState() const { return m_listState; }
+    [[nodiscard]] QVariantList lessons() const { return m_lessons; }
+    [[nodiscard]] bool spinnerShown() const;
+    [[nodiscard]] bool errorShown() const;
+    [[nodiscard]] bool refreshing() const { return m_refreshing; }
+    [[nodiscard]] bool videoLoading() const { return m_videoLoading; }
+    [[nodiscard]] bool lessonChosen() const { return m_lessonChosen; }
+    [[nodiscard]] bool hasVideo() const { return m_hasVideo; }
+    [[nodiscard]] QString lessonTitle() const { return m_lessonTitle; }
+    [[nodiscard]] QVariantList qualityItems() const { return m_qualityItems; }
+    [[nodiscard]] int chosenQuality() const { return m_chosenQuality; }
+    [[nodiscard]] std::optional<QString> savedQuality() const { return m_savedQuality; }
+    [[nodiscard]] bool fullScreen() const { return m_fullScreen; }
+    [[nodiscard]] LessonPlayer *player() const { return m_player; }
+    [[nodiscard]] ContentPager &pager() { return *m_pager; }
+
+    // The first page: empties the shared lesson list, fills it from the answer and yields the
+    // answer (a failure when it holds no lesson list).
+    QCoro::Task<RequestResult> getCourseSectionContents(int courseId, int sectionId);
+    // A further page, by the "next" link of the last one, unchanged.
+    QCoro::Task<RequestResult> getCourseSectionContentsByPagination(const QString &nextPageUrl);
+
+    // Whether the screen may close now: not while a chosen lesson's video is loading.
+    [[nodiscard]] bool onWillPop() const;
+
+    // The view's actions.
+    Q_INVOKABLE void scrollListener(bool atEnd, bool outOfRange);
+    Q_INVOKABLE void loadPageContents();
+    Q_INVOKABLE void refresh();
+    Q_INVOKABLE void openLesson(int index);
+    Q_INVOKABLE void chooseQuality(int index);
+    Q_INVOKABLE void toggleFullScreen();
+    Q_INVOKABLE void goBack();
+
+    void setRefreshHoldMs(int ms) { m_refreshHoldMs = ms; }
+    void setScrollDelayMs(int ms) { m_scrollDelayMs = ms; }
+
+Q_SIGNALS:
+    void listChanged();
+    void barsChanged();
+    void refreshingChanged();
+    void videoChanged();
+    void fullScreenChanged();
+    // The list is to bring the playing lesson into view; the view does it when the list shows.
+    void scrollToLessonRequested(qreal offset);
+
+private:
+    void initPlayer();
+    void loadVideo(const QUrl &link);
+    // Reloads the first page, takes its paging data, and then brings the chosen lesson into view.
+    QCoro::Task<> reloadAndScroll();
+    QCoro::Task<bool> loadFirstPage();
+    bool appendPage(const QJsonValue &answer);
+    void rebuildEntries();
+    void setRefreshing(bool refreshing);
+    void onClosed();
+    // A new screen of this kind for another lesson (or the same one) of this section.
+    [[nodiscard]] CourseSectionContentPage *replacementFor(int lessonIndex) const;
+    [[nodiscard]] int lessonIndexValue() const { return m_lessonIndex.value_or(-1); }
+
+    MyApp &m_app;
+    QJsonValue m_enrolmentMethods;
+    int m_courseId;
+    QString m_courseName;
+    bool m_userSubscribed;
+    int m_sectionId;
+    QString m_sectionName;
+    std::optional<int> m_lessonIndex;
+    QJsonValue m_userEnrolmentInfo;
+
+    LessonPlayer *m_player = nullptr;
+    ContentPager *m_pager = nullptr;
+    ListState m_listState = Waiting;
+    QVariantList m_lessons;
+    bool m_refreshing = false;
+    bool m_videoLoading = true;
+    bool m_lessonChosen = false;
+    bool m_hasVideo = false;
+    std::optional<QString> m_savedQuality;
+    QString m_lessonTitle;
+    QVariantList m_qualityItems;
+    int m_chosenQuality = -1;
+    bool m_fullScreen = false;
+    bool m_closed = false;
+    int m_refreshHoldMs = kRefreshHoldMs;
+    int m_scrollDelayMs = kScrollDelayMs;
+    quint64 m_generation = 0;
+};
+
+} // namespace qiro
