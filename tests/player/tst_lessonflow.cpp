@@ -17,10 +17,10 @@
 #include "services/qiro_restfulapi.h"
 #include "services/settings_store.h"
 #include "support/app_fixture.h"
+#include "support/view_harness.h"
 #include "ui/ui_setup.h"
 #include "utilities/constant.h"
 
-#include <QDir>
 #include <QGuiApplication>
 #include <QJsonObject>
 #include <QQmlApplicationEngine>
@@ -35,37 +35,17 @@ using namespace qiro::test;
 
 namespace {
 
-QStringList g_warnings;
-QtMessageHandler g_previous = nullptr;
-
-void collectWarnings(QtMsgType type, const QMessageLogContext &context, const QString &message)
+// Qt 6.4's PDF document posts an event to nobody on every load; it is harmless and not ours.
+bool pdfNoise(const QString &message)
 {
-    // Qt 6.4's PDF document posts an event to nobody on every load; it is harmless and not ours.
-    const bool pdfNoise = message.contains(QLatin1String("postEvent: Unexpected null receiver"));
-    if (type != QtDebugMsg && type != QtInfoMsg && !pdfNoise)
-        g_warnings << message;
-    if (g_previous)
-        g_previous(type, context, message);
-}
-
-QString artefactDir()
-{
-    const QString dir = QStringLiteral(QIRO_ARTEFACT_DIR "/player");
-    QDir().mkpath(dir);
-    return dir;
+    return message.contains(QLatin1String("postEvent: Unexpected null receiver"));
 }
 
 QQuickItem *findVideoView(QQuickItem *item)
 {
-    if (!item)
-        return nullptr;
-    if (item->inherits("qiro::ui::VideoView") && item->isVisible())
-        return item;
-    for (QQuickItem *child : item->childItems()) {
-        if (QQuickItem *found = findVideoView(child))
-            return found;
-    }
-    return nullptr;
+    return findItemIf(item, [](QQuickItem *candidate) {
+        return candidate->inherits("qiro::ui::VideoView") && candidate->isVisible();
+    });
 }
 
 // Amna, the stand-in's subscribed student, and the course her Zain subscription covers.
@@ -78,20 +58,12 @@ class TestLessonFlow : public QObject
     Q_OBJECT
 
     std::unique_ptr<devserver::DevServer> m_server;
-    std::unique_ptr<MyApp> m_app;
-    std::unique_ptr<QQmlApplicationEngine> m_engine;
-    QQuickWindow *m_window = nullptr;
-
-    void shoot(const QString &name)
-    {
-        const QImage image = m_window->grabWindow();
-        QVERIFY(!image.isNull());
-        QVERIFY(image.save(artefactDir() + QLatin1Char('/') + name + QStringLiteral(".png")));
-    }
+    ViewHarness m_harness{QStringLiteral("player")};
+    WarningCollector m_warnings;
 
     template <typename T> T *top()
     {
-        return qobject_cast<T *>(m_app->navigator()->top());
+        return qobject_cast<T *>(m_harness.app()->navigator()->top());
     }
 
 private Q_SLOTS:
@@ -116,20 +88,18 @@ private Q_SLOTS:
                  qPrintable(m_server->media().videoStatus()));
         MyHttpOverrides::addTrustedRoots(QSslCertificate::fromData(m_server->caCertificatePem(), QSsl::Pem));
         setQiroRestFulApiURL(m_server->apiUrl().toString());
-        g_previous = qInstallMessageHandler(collectWarnings);
+        m_warnings.install(pdfNoise);
     }
 
     void cleanup()
     {
-        m_engine.reset();
-        m_app.reset();
-        QCOMPARE(g_warnings, QStringList());
-        g_warnings.clear();
+        m_harness.reset();
+        QCOMPARE(m_warnings.take(), QStringList());
     }
 
     void cleanupTestCase()
     {
-        qInstallMessageHandler(g_previous);
+        m_warnings.uninstall();
         player::VlcInstance::shutdown();
         m_server.reset();
     }
@@ -143,9 +113,7 @@ private Q_SLOTS:
     void watchLessonThenOpenWorksheet()
     {
         QFETCH(QString, language);
-        resetSettings();
-        saveLang(language);
-        saveSeen(true);
+        ViewHarness::prepareSettings(language);
         const RequestResult login =
             QCoro::waitFor(ApiModel().emailLogin(QStringLiteral("amna@qiro.test"), QStringLiteral("amna12345")));
         QVERIFY(login.isJson());
@@ -154,20 +122,12 @@ private Q_SLOTS:
         saveAuthToken(token);
         authToken() = token;
 
-        m_app = std::make_unique<MyApp>();
-        m_app->initLanguageTranslation();
-        m_engine = std::make_unique<QQmlApplicationEngine>();
-        ui::prepareEngine(*m_engine, *m_app);
-        m_engine->load(QUrl(QString::fromLatin1(ui::appWindowUrl())));
-        QVERIFY(!m_engine->rootObjects().isEmpty());
-        m_window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().first());
-        QVERIFY(m_window);
-        m_window->resize(1366, 768);
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window));
-        Navigator &nav = *m_app->navigator();
+        if (!m_harness.openWindow(QSize(1366, 768)))
+            return;
+        MyApp &app = *m_harness.app();
+        Navigator &nav = *app.navigator();
 
-        auto *info = new CourseInfoPage(*m_app, kSubscribedCourse, std::nullopt);
+        auto *info = new CourseInfoPage(app, kSubscribedCourse, std::nullopt);
         nav.push(info, QStringLiteral("course-info"));
         QTRY_COMPARE_WITH_TIMEOUT(info->viewState(), int(CourseInfoPage::Loaded), 20000);
         info->openSections(0);
@@ -196,20 +156,20 @@ private Q_SLOTS:
         // The replaced screen's player is gone: it never stops the new one.
         QTRY_VERIFY(listPlayer.isNull() || listPlayer->state() == LessonPlayer::Stopped);
         QTest::qWait(2500); // the list scrolls to the playing lesson after 2 s
-        shoot(language + QStringLiteral("-lesson-playing"));
+        m_harness.shoot(language + QStringLiteral("-lesson-playing"));
         // The picture is drawn inside the video area (the software renderer once drew it at the
         // window's corner): the area's centre shows the video, not the black background.
-        QQuickItem *videoView = findVideoView(m_window->contentItem());
+        QQuickItem *videoView = findVideoView(m_harness.window()->contentItem());
         QVERIFY(videoView);
         const QPointF centre = videoView->mapToScene(QPointF(videoView->width() / 2, videoView->height() / 2));
-        const QImage window = m_window->grabWindow();
+        const QImage window = m_harness.window()->grabWindow();
         const QColor shown = window.pixelColor((centre * window.devicePixelRatio()).toPoint());
         QVERIFY2(shown.red() + shown.green() + shown.blue() > 120, qPrintable(shown.name()));
 
         lesson->toggleFullScreen();
         QVERIFY(lesson->fullScreen());
         QTest::qWait(800);
-        shoot(language + QStringLiteral("-lesson-full-screen"));
+        m_harness.shoot(language + QStringLiteral("-lesson-full-screen"));
         lesson->toggleFullScreen();
         QCOMPARE(player->state(), LessonPlayer::Playing);
 
@@ -227,16 +187,16 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(worksheets->listState(), int(WorksheetContentPage::Loaded), 20000);
         QVERIFY(!worksheets->worksheets().isEmpty());
         QTest::qWait(500);
-        shoot(language + QStringLiteral("-worksheets"));
+        m_harness.shoot(language + QStringLiteral("-worksheets"));
         worksheets->openWorksheet(0);
         auto *pdf = top<WorksheetPdfViewPage>();
         QVERIFY(pdf);
         QTRY_COMPARE_WITH_TIMEOUT(pdf->loadState(), int(WorksheetPdfViewPage::Ready), 20000);
         QTest::qWait(1200);
-        shoot(language + QStringLiteral("-worksheet-pdf"));
+        m_harness.shoot(language + QStringLiteral("-worksheet-pdf"));
         pdf->zoomIn();
         QTest::qWait(800);
-        shoot(language + QStringLiteral("-worksheet-pdf-zoom-2"));
+        m_harness.shoot(language + QStringLiteral("-worksheet-pdf-zoom-2"));
     }
 };
 

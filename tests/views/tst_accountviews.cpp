@@ -16,11 +16,11 @@
 #include "subscription_guide_screens/mbok_subscription_guide_page.h"
 #include "support/app_fixture.h"
 #include "support/fake_service.h"
+#include "support/view_harness.h"
 #include "ui/ui_setup.h"
 #include "utilities/constant.h"
 
 #include <QClipboard>
-#include <QDir>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
@@ -33,9 +33,6 @@ using namespace qiro::test;
 
 namespace {
 
-QStringList g_warnings;
-QtMessageHandler g_previous = nullptr;
-
 // The catalogue tab beside ours is another view's business (its tests judge it); its course
 // pictures point at hosts these tests do not serve.
 bool belongsToCatalogue(const QString &message)
@@ -43,21 +40,6 @@ bool belongsToCatalogue(const QString &message)
     return message.contains(QLatin1String("/Qiro/screens/AllCoursePage.qml")) ||
            message.contains(QLatin1String("/Qiro/widgets/CourseListView.qml")) ||
            message.contains(QLatin1String("QNetworkReplyImplPrivate::error"));
-}
-
-void collectWarnings(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    if (type != QtDebugMsg && type != QtInfoMsg && !belongsToCatalogue(message))
-        g_warnings << message;
-    if (g_previous)
-        g_previous(type, context, message);
-}
-
-QString artefactDir()
-{
-    const QString dir = QStringLiteral(QIRO_ARTEFACT_DIR "/views");
-    QDir().mkpath(dir);
-    return dir;
 }
 
 QJsonObject transactions()
@@ -70,14 +52,12 @@ QJsonObject transactions()
 }
 
 // Every text field below `item` that masks its text.
-void findPasswordFields(QQuickItem *item, QList<QQuickItem *> &found)
+QList<QQuickItem *> findPasswordFields(QQuickItem *item)
 {
-    if (!item)
-        return;
-    if (item->inherits("QQuickTextInput") && item->property("echoMode").toInt() == 2 /* Password */)
-        found << item;
-    for (QQuickItem *child : item->childItems())
-        findPasswordFields(child, found);
+    return findItemsIf(item, [](QQuickItem *candidate) {
+        return candidate->inherits("QQuickTextInput") &&
+               candidate->property("echoMode").toInt() == 2 /* Password */;
+    });
 }
 
 } // namespace
@@ -89,45 +69,29 @@ class TestAccountViews : public QObject
     Q_OBJECT
 
     std::unique_ptr<FakeService> m_service;
-    std::unique_ptr<MyApp> m_app;
-    std::unique_ptr<QQmlApplicationEngine> m_engine;
-    QQuickWindow *m_window = nullptr;
+    ViewHarness m_harness{QStringLiteral("views")};
+    WarningCollector m_warnings;
     QString m_language;
 
     void startWindow(const QString &language)
     {
-        resetSettings();
-        saveLang(language);
-        saveSeen(true);
         m_language = language;
-        m_app = std::make_unique<MyApp>();
-        m_app->initLanguageTranslation();
-        m_engine = std::make_unique<QQmlApplicationEngine>();
-        ui::prepareEngine(*m_engine, *m_app);
-        m_engine->load(QUrl(QString::fromLatin1(ui::appWindowUrl())));
-        QVERIFY(!m_engine->rootObjects().isEmpty());
-        m_window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().first());
-        QVERIFY(m_window);
-        m_window->resize(1366, 768);
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+        m_harness.start(language, QSize(1366, 768));
     }
 
     void shoot(const QString &name, int settleMs = 300)
     {
         QTest::qWait(settleMs);
-        const QImage image = m_window->grabWindow();
-        QVERIFY(!image.isNull());
-        image.save(artefactDir() + QLatin1Char('/') + m_language + QStringLiteral("-account-") + name +
-                   QStringLiteral(".png"));
+        m_harness.shoot(m_language + QStringLiteral("-account-") + name);
     }
 
-    Navigator &nav() { return *m_app->navigator(); }
+    MyApp &app() { return *m_harness.app(); }
+    Navigator &nav() { return *app().navigator(); }
 
     NavigationHomeScreen *home(const QJsonObject &user, int tab)
     {
         auto *screen =
-            new NavigationHomeScreen(*m_app, RequestResult::fromJson(courseListAnswer(3)), user, tab);
+            new NavigationHomeScreen(app(), RequestResult::fromJson(courseListAnswer(3)), user, tab);
         nav().pushAndRemoveAll(screen, QStringLiteral("loading-screen"));
         return screen;
     }
@@ -137,12 +101,12 @@ private Q_SLOTS:
     {
         ui::loadFonts();
         ui::selectStyle();
-        g_previous = qInstallMessageHandler(collectWarnings);
+        m_warnings.install(belongsToCatalogue);
     }
 
     void init()
     {
-        g_warnings.clear();
+        m_warnings.clear();
         m_service = std::make_unique<FakeService>();
         QVERIFY(m_service->start());
         m_service->installAsApi();
@@ -152,10 +116,9 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        m_engine.reset();
-        m_app.reset();
+        m_harness.reset();
         m_service.reset();
-        QCOMPARE(g_warnings, QStringList());
+        QCOMPARE(m_warnings.take(), QStringList());
     }
 
     void languages_data()
@@ -204,8 +167,7 @@ private Q_SLOTS:
         shoot(QStringLiteral("email-login-errors"));
 
         // A masked field never hands its text to the clipboard.
-        QList<QQuickItem *> masked;
-        findPasswordFields(m_window->contentItem(), masked);
+        const QList<QQuickItem *> masked = findPasswordFields(m_harness.window()->contentItem());
         QVERIFY(!masked.isEmpty());
         QGuiApplication::clipboard()->setText(QStringLiteral("before"));
         QQuickItem *field = masked.first();

@@ -8,6 +8,7 @@
 #include "services/settings_store.h"
 #include "support/app_fixture.h"
 #include "support/fake_service.h"
+#include "support/view_harness.h"
 #include "ui/network_factory.h"
 #include "ui/ui_setup.h"
 #include "utilities/constant.h"
@@ -32,24 +33,10 @@ using namespace qiro::test;
 
 namespace {
 
-QStringList g_warnings;
-QtMessageHandler g_previous = nullptr;
-
-void collectWarnings(QtMsgType type, const QMessageLogContext &context, const QString &message)
+// The wallet and account tabs beside the catalogue have views and tests of their own.
+bool belongsToOtherTab(const QString &message)
 {
-    // The wallet and account tabs beside the catalogue have views and tests of their own.
-    const bool otherTab = message.contains(QLatin1String("/bottom_nav_screens/"));
-    if (type != QtDebugMsg && type != QtInfoMsg && !otherTab)
-        g_warnings << message;
-    if (g_previous)
-        g_previous(type, context, message);
-}
-
-QString artefactDir()
-{
-    const QString dir = QStringLiteral(QIRO_ARTEFACT_DIR "/views");
-    QDir().mkpath(dir);
-    return dir;
+    return message.contains(QLatin1String("/bottom_nav_screens/"));
 }
 
 QJsonObject fixture(const QString &name)
@@ -91,24 +78,6 @@ int countImageCacheFiles()
     return count;
 }
 
-// The first item below `root` whose QML type starts with `type` (when given) and whose object
-// name is `name` (when given) and, for delegates, whose index is `index` (when not -1).
-QQuickItem *findItem(QQuickItem *root, const char *type, const QString &name, int index = -1)
-{
-    if (!root)
-        return nullptr;
-    const bool typeMatches = !type || QByteArray(root->metaObject()->className()).startsWith(type);
-    const bool nameMatches = name.isEmpty() || root->objectName() == name;
-    const bool indexMatches = index < 0 || root->property("index") == QVariant(index);
-    if (typeMatches && nameMatches && indexMatches)
-        return root;
-    for (QQuickItem *child : root->childItems()) {
-        if (QQuickItem *found = findItem(child, type, name, index))
-            return found;
-    }
-    return nullptr;
-}
-
 } // namespace
 
 class TestCatalogueViews : public QObject
@@ -116,9 +85,10 @@ class TestCatalogueViews : public QObject
     Q_OBJECT
 
     std::unique_ptr<FakeService> m_service;
-    std::unique_ptr<MyApp> m_app;
-    std::unique_ptr<QQmlApplicationEngine> m_engine;
-    QQuickWindow *m_window = nullptr;
+    ViewHarness m_harness{QStringLiteral("views")};
+    WarningCollector m_warnings;
+
+    MyApp &app() { return *m_harness.app(); }
     int m_imageRequests = 0;
 
     QJsonObject catalogue(int count) const
@@ -149,29 +119,10 @@ class TestCatalogueViews : public QObject
 
     void startWindow(const QString &language, QSize size)
     {
-        resetSettings();
-        saveLang(language);
-        saveSeen(true);
-        m_app = std::make_unique<MyApp>();
-        m_app->initLanguageTranslation();
-        m_engine = std::make_unique<QQmlApplicationEngine>();
-        ui::prepareEngine(*m_engine, *m_app);
-        m_engine->load(QUrl(QString::fromLatin1(ui::appWindowUrl())));
-        QVERIFY(!m_engine->rootObjects().isEmpty());
-        m_window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().first());
-        QVERIFY(m_window);
-        m_window->resize(size);
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window));
-        (void)StudyClassFilterListBar::studyClassFilterData(m_app->records().studyClassBarList,
+        if (!m_harness.start(language, size))
+            return;
+        (void)StudyClassFilterListBar::studyClassFilterData(app().records().studyClassBarList,
                                                             classBarAnswer());
-    }
-
-    void shoot(const QString &name)
-    {
-        const QImage image = m_window->grabWindow();
-        QVERIFY(!image.isNull());
-        image.save(artefactDir() + QLatin1Char('/') + name + QStringLiteral(".png"));
     }
 
 private Q_SLOTS:
@@ -179,12 +130,12 @@ private Q_SLOTS:
     {
         ui::loadFonts();
         ui::selectStyle();
-        g_previous = qInstallMessageHandler(collectWarnings);
+        m_warnings.install(belongsToOtherTab);
     }
 
     void init()
     {
-        g_warnings.clear();
+        m_warnings.clear();
         m_imageRequests = 0;
         m_service = std::make_unique<FakeService>();
         QVERIFY(m_service->start());
@@ -206,10 +157,9 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        m_engine.reset();
-        m_app.reset();
+        m_harness.reset();
         m_service.reset();
-        QCOMPARE(g_warnings, QStringList());
+        QCOMPARE(m_warnings.take(), QStringList());
     }
 
     void catalogue_data()
@@ -227,31 +177,31 @@ private Q_SLOTS:
         QFETCH(QSize, size);
         const QString tag = QStringLiteral("catalogue-") + QString::fromLatin1(QTest::currentDataTag());
         startWindow(language, size);
-        Navigator &nav = *m_app->navigator();
+        Navigator &nav = *app().navigator();
         AdsListData ad;
         ad.type = QStringLiteral("1");
         ad.visible = true;
         ad.text1 = QStringLiteral("عرض رمضان");
         ad.text2 = QStringLiteral("اشترك في كل المواد بنصف السعر حتى نهاية الشهر.");
         ad.adsImage = m_service->url(QStringLiteral("/img/7.png"));
-        m_app->records().adsList = {ad};
+        app().records().adsList = {ad};
         savePopupAds(true);
 
         auto *home =
-            new NavigationHomeScreen(*m_app, RequestResult::fromJson(catalogue(14)), signedOutUser(), 0);
+            new NavigationHomeScreen(app(), RequestResult::fromJson(catalogue(14)), signedOutUser(), 0);
         nav.push(home, QStringLiteral("home"));
         QTRY_COMPARE(nav.routeNames(), QStringList({"home", "ads-popup"}));
         QTest::qWait(1800);
-        shoot(tag + QStringLiteral("-ads"));
+        m_harness.shoot(tag + QStringLiteral("-ads"));
         nav.pop();
         QTest::qWait(400);
-        shoot(tag);
+        m_harness.shoot(tag);
 
         auto *page = qobject_cast<AllCoursePage *>(home->catalogueTab());
         QVERIFY(page);
         page->selectClass(2);
         QTest::qWait(300);
-        shoot(tag + QStringLiteral("-chip"));
+        m_harness.shoot(tag + QStringLiteral("-chip"));
     }
 
     void imagesComeFromTheDiskCacheAfterARestart()
@@ -260,8 +210,8 @@ private Q_SLOTS:
         startWindow(QStringLiteral("en"), QSize(1280, 720));
         savePopupAds(false);
         auto *home =
-            new NavigationHomeScreen(*m_app, RequestResult::fromJson(catalogue(4)), signedOutUser(), 0);
-        m_app->navigator()->push(home, QStringLiteral("home"));
+            new NavigationHomeScreen(app(), RequestResult::fromJson(catalogue(4)), signedOutUser(), 0);
+        app().navigator()->push(home, QStringLiteral("home"));
         // Four course pictures and two teachers' pictures.
         QTRY_COMPARE_WITH_TIMEOUT(m_imageRequests, 6, 20000);
         QTest::qWait(300);
@@ -269,13 +219,12 @@ private Q_SLOTS:
         QTRY_VERIFY(countImageCacheFiles() >= 4);
 
         // The program starts again: a new engine, the same cache folder.
-        m_engine.reset();
-        m_app.reset();
+        m_harness.reset();
         startWindow(QStringLiteral("en"), QSize(1280, 720));
         savePopupAds(false);
         auto *again =
-            new NavigationHomeScreen(*m_app, RequestResult::fromJson(catalogue(4)), signedOutUser(), 0);
-        m_app->navigator()->push(again, QStringLiteral("home"));
+            new NavigationHomeScreen(app(), RequestResult::fromJson(catalogue(4)), signedOutUser(), 0);
+        app().navigator()->push(again, QStringLiteral("home"));
         QTest::qWait(1000);
         QCOMPARE(m_imageRequests, firstRun);
     }
@@ -291,24 +240,25 @@ private Q_SLOTS:
         data.insert(QStringLiteral("courseImage"), m_service->url(QStringLiteral("/img/1.png")));
         details.insert(QStringLiteral("data"), data);
         m_service->on("GET", QStringLiteral("/course/1/details"), FakeResponse::json(details));
-        Navigator &nav = *m_app->navigator();
-        nav.push(new NavigationHomeScreen(*m_app, RequestResult::fromJson(catalogue(4)), signedOutUser(), 0),
+        Navigator &nav = *app().navigator();
+        nav.push(new NavigationHomeScreen(app(), RequestResult::fromJson(catalogue(4)), signedOutUser(), 0),
                  QStringLiteral("home"));
         QQuickItem *tile = nullptr;
-        QTRY_VERIFY((tile = findItem(m_window->contentItem(), "CourseListView", {}, 0)) != nullptr);
+        QTRY_VERIFY((tile = findItem(m_harness.window()->contentItem(), "CourseListView", {}, 0)) != nullptr);
         auto *tilePicture = tile->property("picture").value<QQuickItem *>();
         QVERIFY(tilePicture);
         QTRY_COMPARE_WITH_TIMEOUT(tilePicture->property("status").toInt(), 1 /* Image.Ready */, 20000);
         QTest::qWait(1200); // the grid's entrance
 
-        QQuickItem *flyer = findItem(m_window->contentItem(), nullptr, QStringLiteral("heroFlyer"));
+        QQuickItem *flyer = findItem(m_harness.window()->contentItem(), nullptr, QStringLiteral("heroFlyer"));
         QVERIFY(flyer);
         QVERIFY(!flyer->isVisible());
         QMetaObject::invokeMethod(tile, "clicked");
         QCOMPARE(nav.routeNames().last(), QStringLiteral("course-info"));
         QTRY_VERIFY_WITH_TIMEOUT(flyer->isVisible(), 2000);
         QTRY_VERIFY_WITH_TIMEOUT(!flyer->isVisible(), 3000);
-        QQuickItem *landed = findItem(m_window->contentItem(), nullptr, QStringLiteral("coursePicture"));
+        QQuickItem *landed =
+            findItem(m_harness.window()->contentItem(), nullptr, QStringLiteral("coursePicture"));
         QVERIFY(landed);
         QCOMPARE(landed->opacity(), 1.0);
         QCOMPARE(landed->property("source").toUrl(), tilePicture->property("source").toUrl());
@@ -324,15 +274,15 @@ private Q_SLOTS:
     {
         QFETCH(QString, language);
         startWindow(language, QSize(1366, 768));
-        Navigator &nav = *m_app->navigator();
+        Navigator &nav = *app().navigator();
 
-        auto *filters = new FiltersScreen(*m_app);
+        auto *filters = new FiltersScreen(app());
         nav.push(filters, QStringLiteral("filters"));
         QTRY_COMPARE(filters->loadState(), int(FiltersScreen::Loaded));
         filters->choosePath(1);
         filters->chooseClass(2);
         QTest::qWait(300);
-        shoot(language + QStringLiteral("-filters"));
+        m_harness.shoot(language + QStringLiteral("-filters"));
         nav.pop();
 
         // Details: the skeleton while the answer is held, then the details.
@@ -343,15 +293,15 @@ private Q_SLOTS:
         FakeResponse held = FakeResponse::json(details);
         held.hold = true;
         m_service->on("GET", QStringLiteral("/course/5/details"), held);
-        auto *info = new CourseInfoPage(*m_app, 5, m_service->url(QStringLiteral("/img/5.png")));
+        auto *info = new CourseInfoPage(app(), 5, m_service->url(QStringLiteral("/img/5.png")));
         nav.push(info, QStringLiteral("course-info"));
         QTRY_COMPARE(m_service->heldCount(), 1);
         QTest::qWait(500);
-        shoot(language + QStringLiteral("-course-info-skeleton"));
+        m_harness.shoot(language + QStringLiteral("-course-info-skeleton"));
         m_service->releaseHeld();
         QTRY_COMPARE(info->viewState(), int(CourseInfoPage::Loaded));
         QTest::qWait(500);
-        shoot(language + QStringLiteral("-course-info"));
+        m_harness.shoot(language + QStringLiteral("-course-info"));
 
         // Sections: placeholders, then the lists; the worksheet tab is empty.
         QJsonArray sectionData;
@@ -370,29 +320,29 @@ private Q_SLOTS:
         QVERIFY(sectionPage);
         QTRY_COMPARE(m_service->heldCount(), 1);
         QTest::qWait(400);
-        shoot(language + QStringLiteral("-sections-loading"));
+        m_harness.shoot(language + QStringLiteral("-sections-loading"));
         m_service->releaseHeld();
         QTRY_COMPARE(sectionPage->videoState(), int(CourseSectionPage::Loaded));
         QTest::qWait(300);
-        shoot(language + QStringLiteral("-sections"));
+        m_harness.shoot(language + QStringLiteral("-sections"));
         sectionPage->setCurrentTab(1);
         QTest::qWait(600);
-        shoot(language + QStringLiteral("-sections-worksheets-empty"));
+        m_harness.shoot(language + QStringLiteral("-sections-worksheets-empty"));
         nav.pop();
         nav.pop();
 
         // Failure view.
         m_service->on("GET", QStringLiteral("/course/6/details"), FakeResponse::withStatus(503));
-        auto *failing = new CourseInfoPage(*m_app, 6, std::nullopt);
+        auto *failing = new CourseInfoPage(app(), 6, std::nullopt);
         nav.push(failing, QStringLiteral("course-info"));
         QTRY_COMPARE(failing->viewState(), int(CourseInfoPage::Failed));
         QTest::qWait(300);
-        shoot(language + QStringLiteral("-course-info-failure"));
+        m_harness.shoot(language + QStringLiteral("-course-info-failure"));
 
         // The searching dialog.
         nav.push(new SearchingDialog, QStringLiteral("searching"));
         QTest::qWait(300);
-        shoot(language + QStringLiteral("-searching"));
+        m_harness.shoot(language + QStringLiteral("-searching"));
     }
 };
 

@@ -6,11 +6,11 @@
 #include "services/settings_store.h"
 #include "support/app_fixture.h"
 #include "support/fake_service.h"
+#include "support/view_harness.h"
 #include "ui/ui_setup.h"
 #include "utilities/constant.h"
 
 #include <QBuffer>
-#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
@@ -29,26 +29,11 @@ using namespace qiro::test;
 
 namespace {
 
-QStringList g_warnings;
-QtMessageHandler g_previous = nullptr;
-
-void collectWarnings(QtMsgType type, const QMessageLogContext &context, const QString &message)
+// Qt 6.4's PDF document prints this each time it opens a file (its loader hands a null device
+// to deleteLater); it says nothing about our views.
+bool pdfLoaderNoise(const QString &message)
 {
-    // Qt 6.4's PDF document prints this each time it opens a file (its loader hands a null device
-    // to deleteLater); it says nothing about our views.
-    const bool pdfLoaderNoise =
-        message == QLatin1String("QCoreApplication::postEvent: Unexpected null receiver");
-    if (type != QtDebugMsg && type != QtInfoMsg && !pdfLoaderNoise)
-        g_warnings << message;
-    if (g_previous)
-        g_previous(type, context, message);
-}
-
-QString artefactDir()
-{
-    const QString dir = QStringLiteral(QIRO_ARTEFACT_DIR "/views");
-    QDir().mkpath(dir);
-    return dir;
+    return message == QLatin1String("QCoreApplication::postEvent: Unexpected null receiver");
 }
 
 QByteArray png(const QImage &image)
@@ -183,9 +168,8 @@ class TestLessonViews : public QObject
     Q_OBJECT
 
     std::unique_ptr<FakeService> m_service;
-    std::unique_ptr<MyApp> m_app;
-    std::unique_ptr<QQmlApplicationEngine> m_engine;
-    QQuickWindow *m_window = nullptr;
+    ViewHarness m_harness{QStringLiteral("views")};
+    WarningCollector m_warnings;
     QByteArray m_pdf;
 
     QJsonObject lessonsAnswer(int count) const
@@ -236,37 +220,12 @@ class TestLessonViews : public QObject
                 {"meta", QJsonObject{{"pagination", QJsonObject{{"current_page", 1}, {"total_pages", 1}}}}}};
     }
 
-    void startWindow(const QString &language, QSize size)
-    {
-        resetSettings();
-        saveLang(language);
-        saveSeen(true);
-        m_app = std::make_unique<MyApp>();
-        m_app->initLanguageTranslation();
-        m_engine = std::make_unique<QQmlApplicationEngine>();
-        ui::prepareEngine(*m_engine, *m_app);
-        m_engine->load(QUrl(QString::fromLatin1(ui::appWindowUrl())));
-        QVERIFY(!m_engine->rootObjects().isEmpty());
-        m_window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().first());
-        QVERIFY(m_window);
-        m_window->resize(size);
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window));
-    }
-
-    void shoot(const QString &name)
-    {
-        const QImage image = m_window->grabWindow();
-        QVERIFY(!image.isNull());
-        image.save(artefactDir() + QLatin1Char('/') + name + QStringLiteral(".png"));
-    }
-
 private Q_SLOTS:
     void initTestCase()
     {
         ui::loadFonts();
         ui::selectStyle();
-        g_previous = qInstallMessageHandler(collectWarnings);
+        m_warnings.install(pdfLoaderNoise);
         m_pdf = worksheetPdf();
         QVERIFY(m_pdf.startsWith("%PDF-"));
         LessonPlayer::setFactory([](QObject *parent) -> LessonPlayer * { return new PicturePlayer(parent); });
@@ -276,7 +235,7 @@ private Q_SLOTS:
 
     void init()
     {
-        g_warnings.clear();
+        m_warnings.clear();
         m_service = std::make_unique<FakeService>();
         QVERIFY(m_service->start());
         m_service->installAsApi();
@@ -297,10 +256,9 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        m_engine.reset();
-        m_app.reset();
+        m_harness.reset();
         m_service.reset();
-        QCOMPARE(g_warnings, QStringList());
+        QCOMPARE(m_warnings.take(), QStringList());
     }
 
     void screens_data()
@@ -312,17 +270,18 @@ private Q_SLOTS:
     void screens()
     {
         QFETCH(QString, language);
-        startWindow(language, QSize(1366, 768));
-        Navigator &nav = *m_app->navigator();
+        m_harness.start(language, QSize(1366, 768));
+        MyApp &app = *m_harness.app();
+        Navigator &nav = *app.navigator();
         nav.push(new Below, QStringLiteral("course-sections"));
 
         // Worksheets, a document, and a document that fails.
-        auto *worksheets = new WorksheetContentPage(*m_app, 5, 4, QStringLiteral("الفيزياء"),
+        auto *worksheets = new WorksheetContentPage(app, 5, 4, QStringLiteral("الفيزياء"),
                                                     QStringLiteral("أوراق الوحدة الأولى"));
         nav.push(worksheets, QStringLiteral("worksheet-content"));
         QTRY_COMPARE(worksheets->listState(), int(WorksheetContentPage::Loaded));
         QTest::qWait(400);
-        shoot(language + QStringLiteral("-worksheets"));
+        m_harness.shoot(language + QStringLiteral("-worksheets"));
 
         worksheets->openWorksheet(0);
         auto *pdf = qobject_cast<WorksheetPdfViewPage *>(nav.top());
@@ -330,10 +289,10 @@ private Q_SLOTS:
         QTRY_COMPARE(pdf->loadState(), int(WorksheetPdfViewPage::Ready));
         QTest::qWait(800);
         QCOMPARE(pdf->loadState(), int(WorksheetPdfViewPage::Ready));
-        shoot(language + QStringLiteral("-worksheet-pdf"));
+        m_harness.shoot(language + QStringLiteral("-worksheet-pdf"));
         pdf->zoomIn();
         QTest::qWait(600);
-        shoot(language + QStringLiteral("-worksheet-pdf-zoom2"));
+        m_harness.shoot(language + QStringLiteral("-worksheet-pdf-zoom2"));
         pdf->goBack();
 
         worksheets->openWorksheet(1);
@@ -341,7 +300,7 @@ private Q_SLOTS:
         QVERIFY(failing);
         QTRY_COMPARE(failing->loadState(), int(WorksheetPdfViewPage::Failed));
         QTest::qWait(300);
-        shoot(language + QStringLiteral("-worksheet-pdf-failed"));
+        m_harness.shoot(language + QStringLiteral("-worksheet-pdf-failed"));
         failing->goBack();
         worksheets->goBack();
 
@@ -367,28 +326,28 @@ private Q_SLOTS:
                                      ? secondPage
                                      : FakeResponse::json(longSection);
                       });
-        auto *paged = new WorksheetContentPage(*m_app, 5, 7, QStringLiteral("الفيزياء"),
+        auto *paged = new WorksheetContentPage(app, 5, 7, QStringLiteral("الفيزياء"),
                                                QStringLiteral("أوراق الوحدة الثانية"));
         nav.push(paged, QStringLiteral("worksheet-content"));
         QTRY_COMPARE(paged->listState(), int(WorksheetContentPage::Loaded));
         paged->loadPageContents();
         QTRY_COMPARE(m_service->heldCount(), 1);
         QTest::qWait(400);
-        shoot(language + QStringLiteral("-worksheets-spinner-bar"));
+        m_harness.shoot(language + QStringLiteral("-worksheets-spinner-bar"));
         m_service->releaseHeld();
         QTRY_VERIFY(paged->errorShown());
         QTest::qWait(300);
-        shoot(language + QStringLiteral("-worksheets-error-bar"));
+        m_harness.shoot(language + QStringLiteral("-worksheets-error-bar"));
         paged->goBack();
 
         // Lessons as the sections screen opens them: no lesson chosen.
         auto *lessons =
-            new CourseSectionContentPage(*m_app, QJsonObject(), 5, QStringLiteral("الفيزياء"), true, 9,
+            new CourseSectionContentPage(app, QJsonObject(), 5, QStringLiteral("الفيزياء"), true, 9,
                                          QStringLiteral("الوحدة الأولى: الحركة"), std::nullopt);
         nav.push(lessons, QStringLiteral("course-section-content"));
         QTRY_COMPARE(lessons->listState(), int(CourseSectionContentPage::Loaded));
         QTest::qWait(2000);
-        shoot(language + QStringLiteral("-lessons"));
+        m_harness.shoot(language + QStringLiteral("-lessons"));
 
         // A lesson chosen, playing.
         lessons->openLesson(2);
@@ -398,21 +357,21 @@ private Q_SLOTS:
         QTRY_COMPARE(playing->listState(), int(CourseSectionContentPage::Loaded));
         // The list comes to the playing lesson 2 seconds after it is reloaded.
         QTest::qWait(2600);
-        shoot(language + QStringLiteral("-lesson-playing"));
+        m_harness.shoot(language + QStringLiteral("-lesson-playing"));
 
         playing->toggleFullScreen();
         QTest::qWait(600);
-        shoot(language + QStringLiteral("-lesson-fullscreen"));
+        m_harness.shoot(language + QStringLiteral("-lesson-fullscreen"));
         playing->toggleFullScreen();
 
         // A lesson without a video.
-        m_app->records().sectionContentList[3].vimeoVideoFiles = QJsonArray();
+        app.records().sectionContentList[3].vimeoVideoFiles = QJsonArray();
         playing->openLesson(3);
         auto *silent = qobject_cast<CourseSectionContentPage *>(nav.top());
         QVERIFY(silent && silent != playing);
         QTRY_VERIFY(!silent->videoLoading());
         QTest::qWait(600);
-        shoot(language + QStringLiteral("-lesson-no-video"));
+        m_harness.shoot(language + QStringLiteral("-lesson-no-video"));
         silent->goBack();
         QCOMPARE(nav.routeNames(), QStringList({"course-sections"}));
         QTest::qWait(200);

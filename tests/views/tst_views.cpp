@@ -6,11 +6,11 @@
 #include "services/settings_store.h"
 #include "support/app_fixture.h"
 #include "support/fake_service.h"
+#include "support/view_harness.h"
 #include "ui/ui_setup.h"
 #include "utilities/constant.h"
 #include "widgets/popup_update_app.h"
 
-#include <QDir>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -24,28 +24,6 @@
 using namespace qiro;
 using namespace qiro::test;
 
-namespace {
-
-QStringList g_warnings;
-QtMessageHandler g_previous = nullptr;
-
-void collectWarnings(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    if (type != QtDebugMsg && type != QtInfoMsg)
-        g_warnings << message;
-    if (g_previous)
-        g_previous(type, context, message);
-}
-
-QString artefactDir()
-{
-    const QString dir = QStringLiteral(QIRO_ARTEFACT_DIR "/views");
-    QDir().mkpath(dir);
-    return dir;
-}
-
-} // namespace
-
 // Every view loads, in Arabic and in English, with no QML warning; each is saved as a picture
 // for a person to look at.
 class TestViews : public QObject
@@ -53,56 +31,14 @@ class TestViews : public QObject
     Q_OBJECT
 
     std::unique_ptr<FakeService> m_service;
-    std::unique_ptr<MyApp> m_app;
-    std::unique_ptr<QQmlApplicationEngine> m_engine;
-    QQuickWindow *m_window = nullptr;
+    ViewHarness m_harness{QStringLiteral("views")};
+    WarningCollector m_warnings;
 
-    void startWindow(const QString &language)
-    {
-        resetSettings();
-        saveLang(language);
-        saveSeen(true);
-        m_app = std::make_unique<MyApp>();
-        m_app->initLanguageTranslation();
-        m_engine = std::make_unique<QQmlApplicationEngine>();
-        ui::prepareEngine(*m_engine, *m_app);
-        m_engine->load(QUrl(QString::fromLatin1(ui::appWindowUrl())));
-        QVERIFY(!m_engine->rootObjects().isEmpty());
-        m_window = qobject_cast<QQuickWindow *>(m_engine->rootObjects().first());
-        QVERIFY(m_window);
-        m_window->resize(1280, 720);
-        m_window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window));
-    }
+    void startWindow(const QString &language) { m_harness.start(language, QSize(1280, 720)); }
 
     void settle(int ms = 300)
     {
         QTest::qWait(ms);
-    }
-
-    void shoot(const QString &name)
-    {
-        const QImage image = m_window->grabWindow();
-        QVERIFY(!image.isNull());
-        image.save(artefactDir() + QLatin1Char('/') + name + QStringLiteral(".png"));
-    }
-
-private Q_SLOTS:
-    void initTestCase()
-    {
-        ui::loadFonts();
-        ui::selectStyle();
-        g_previous = qInstallMessageHandler(collectWarnings);
-    }
-
-    void init()
-    {
-        g_warnings.clear();
-        m_service = std::make_unique<FakeService>();
-        QVERIFY(m_service->start());
-        m_service->installAsApi();
-        scriptHealthyService(*m_service, kAppVersion + 1);
-        serveQuietCatalogue();
     }
 
     // The catalogue under the main screen without pictures to fetch and without its
@@ -121,12 +57,29 @@ private Q_SLOTS:
         m_service->on("GET", QStringLiteral("/ads"), FakeResponse::json(adsAnswer(false)));
     }
 
+private Q_SLOTS:
+    void initTestCase()
+    {
+        ui::loadFonts();
+        ui::selectStyle();
+        m_warnings.install();
+    }
+
+    void init()
+    {
+        m_warnings.clear();
+        m_service = std::make_unique<FakeService>();
+        QVERIFY(m_service->start());
+        m_service->installAsApi();
+        scriptHealthyService(*m_service, kAppVersion + 1);
+        serveQuietCatalogue();
+    }
+
     void cleanup()
     {
-        m_engine.reset();
-        m_app.reset();
+        m_harness.reset();
         m_service.reset();
-        QCOMPARE(g_warnings, QStringList());
+        QCOMPARE(m_warnings.take(), QStringList());
     }
 
     void views_data()
@@ -140,28 +93,29 @@ private Q_SLOTS:
     {
         QFETCH(QString, language);
         startWindow(language);
-        Navigator &nav = *m_app->navigator();
+        MyApp &app = *m_harness.app();
+        Navigator &nav = *app.navigator();
 
-        nav.push(new Splash(*m_app), QStringLiteral("splash"));
+        nav.push(new Splash(app), QStringLiteral("splash"));
         // The splash decides at once; its picture is taken before it goes.
-        shoot(language + QStringLiteral("-splash"));
+        m_harness.shoot(language + QStringLiteral("-splash"));
         settle();
 
-        nav.pushAndRemoveAll(new IntroductionPage(*m_app), QStringLiteral("introduction"));
+        nav.pushAndRemoveAll(new IntroductionPage(app), QStringLiteral("introduction"));
         settle();
-        shoot(language + QStringLiteral("-introduction-1"));
+        m_harness.shoot(language + QStringLiteral("-introduction-1"));
         qobject_cast<IntroductionPage *>(nav.top())->setCurrentIndex(2);
         settle(700);
-        shoot(language + QStringLiteral("-introduction-3"));
+        m_harness.shoot(language + QStringLiteral("-introduction-3"));
 
         // Unreachable service: the failure view.
         m_service->on("GET", QStringLiteral("/test"), FakeResponse::withStatus(503));
         m_service->on("GET", QStringLiteral("/all-courses"), FakeResponse::withStatus(503));
-        auto *loading = new LoadingScreen(*m_app);
+        auto *loading = new LoadingScreen(app);
         nav.pushAndRemoveAll(loading, QStringLiteral("loading"));
         QTRY_VERIFY(loading->connectionFailed());
         settle();
-        shoot(language + QStringLiteral("-loading-failure"));
+        m_harness.shoot(language + QStringLiteral("-loading-failure"));
 
         // Healthy service: the main screen, then the update popup over it.
         scriptHealthyService(*m_service, kAppVersion + 1);
@@ -169,15 +123,15 @@ private Q_SLOTS:
         loading->retry();
         QTRY_COMPARE(nav.routeNames(), QStringList({"loading", "loading-screen", "update-popup"}));
         settle();
-        shoot(language + QStringLiteral("-update-popup"));
+        m_harness.shoot(language + QStringLiteral("-update-popup"));
         nav.pop();
         settle();
-        shoot(language + QStringLiteral("-main-screen"));
+        m_harness.shoot(language + QStringLiteral("-main-screen"));
 
-        nav.push(new UpdateDownloadView(new InstallerDownload(QString(), 0, m_app.get())),
+        nav.push(new UpdateDownloadView(new InstallerDownload(QString(), 0, &app)),
                  QStringLiteral("update-download"));
         settle();
-        shoot(language + QStringLiteral("-update-download"));
+        m_harness.shoot(language + QStringLiteral("-update-download"));
     }
 
     void sharedWidgets_data() { views_data(); }
@@ -187,7 +141,7 @@ private Q_SLOTS:
         startWindow(language);
         // The two shared views, as a list screen and the course details would place them; the
         // second error view has empty texts and must still show both icons.
-        QQmlComponent component(m_engine.get());
+        QQmlComponent component(m_harness.engine());
         component.setData(R"qml(
             import QtQuick
             import Qiro
@@ -214,9 +168,9 @@ private Q_SLOTS:
         std::unique_ptr<QObject> object(component.create());
         QVERIFY(object);
         auto *item = qobject_cast<QQuickItem *>(object.get());
-        item->setParentItem(m_window->contentItem());
+        item->setParentItem(m_harness.window()->contentItem());
         settle();
-        shoot(language + QStringLiteral("-shared-widgets"));
+        m_harness.shoot(language + QStringLiteral("-shared-widgets"));
     }
 };
 
