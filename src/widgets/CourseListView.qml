@@ -157,6 +157,8 @@ Item {
                         width: Math.min((Window.window ? Window.window.width : 1280) * 0.05,
                                         (Window.window ? Window.window.height : 720) * 0.07, 40)
                         height: width
+                        // The ring below only has to cover the picture's corners.
+                        clip: true
 
                         Rectangle {
                             anchors.fill: parent
