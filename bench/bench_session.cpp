@@ -215,7 +215,7 @@ QCoro::Task<int> run(QQmlApplicationEngine &engine, MyApp &root)
     co_await sleep(300);
     if (navigator->depth() > depth) {
         QObject *worksheets = navigator->top();
-        co_await waitFor([&] { return intProperty(worksheets, "listState") == 2; });
+        co_await waitFor([&] { return intProperty(worksheets->property("worksheets").value<QObject *>(), "status") == 2; });
         co_await waitForQuiet();
         say(QStringLiteral("worksheet list through %1").arg(className(worksheets)));
         act(worksheets, "openWorksheet", 0);

@@ -98,13 +98,17 @@ void Navigator::removeFrom(int from, const QVariant &result)
     m_routes.resize(from);
     endRemoveRows();
     // Top first, as the user sees them go; only the topmost carries the result.
-    for (qsizetype i = removed.size() - 1; i >= 0; --i) {
-        Screen *screen = removed.at(i);
-        screen->m_navigator.clear();
-        Q_EMIT screen->closed(i == removed.size() - 1 ? result : QVariant());
-        // After the view's own deferred deletion, so no binding reads a dead state.
-        screen->deleteLater();
-    }
+    for (qsizetype i = removed.size() - 1; i >= 0; --i)
+        takeOff(removed.at(i), i == removed.size() - 1 ? result : QVariant());
+}
+
+void Navigator::takeOff(Screen *screen, const QVariant &result)
+{
+    screen->m_navigator.clear();
+    screen->endLifetime();
+    Q_EMIT screen->closed(result);
+    // After the view's own deferred deletion, so no binding reads a dead state.
+    screen->deleteLater();
 }
 
 void Navigator::refreshCoverage()
@@ -146,9 +150,7 @@ void Navigator::pushReplacement(Screen *screen, const QVariant &result, const QS
         beginRemoveRows({}, from, from);
         m_routes.removeAt(from);
         endRemoveRows();
-        old->m_navigator.clear();
-        Q_EMIT old->closed(result);
-        old->deleteLater();
+        takeOff(old, result);
     }
     refreshCoverage();
 }
@@ -206,9 +208,7 @@ void Navigator::close(Screen *screen, const QVariant &result)
     beginRemoveRows({}, static_cast<int>(row), static_cast<int>(row));
     m_routes.removeAt(row);
     endRemoveRows();
-    screen->m_navigator.clear();
-    Q_EMIT screen->closed(result);
-    screen->deleteLater();
+    takeOff(screen, result);
     refreshCoverage();
 }
 

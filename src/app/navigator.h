@@ -83,6 +83,8 @@ private:
     void insertOnTop(Screen *screen, const QString &routeName);
     // Takes the routes [from, depth) off the stack, top first; the topmost gets `result`.
     void removeFrom(int from, const QVariant &result);
+    // One route leaves the stack: its flows end, it reports `result`, and it goes.
+    void takeOff(Screen *screen, const QVariant &result);
     void refreshCoverage();
     void revealTop(Screen *previousTop);
 

@@ -49,21 +49,21 @@ Rectangle {
 
             PouringHourglass {
                 anchors.centerIn: parent
-                visible: view.screen.listState === 0
+                visible: view.screen.lessons.status === 0
             }
 
             ConnectionError {
                 anchors.fill: parent
-                visible: view.screen.listState === 1
+                visible: view.screen.lessons.status === 1
                 firstMessage: Ui.t("connection_error_msg1")
                 secondMessage: Ui.t("connection_error_msg2")
-                onDragEnded: if (contentY - originY < -90) view.screen.refresh()
+                onDragEnded: if (contentY - originY < -90) view.screen.lessons.refresh()
             }
 
             ListView {
                 id: list
                 anchors.fill: parent
-                visible: view.screen.listState === 2
+                visible: view.screen.lessons.status === 2
                 boundsBehavior: Flickable.DragOverBounds
                 model: view.screen.lessons
                 rightMargin: 14
@@ -92,9 +92,9 @@ Rectangle {
                         return
                     const atEnd = contentY >= maxY - 1
                     const outOfRange = contentY > maxY + 1 || contentY < originY - 1
-                    view.screen.scrollListener(atEnd, outOfRange)
+                    view.screen.lessons.scrollListener(atEnd, outOfRange)
                 }
-                onDragEnded: if (contentY - originY < -90) view.screen.refresh()
+                onDragEnded: if (contentY - originY < -90) view.screen.lessons.refresh()
 
                 delegate: LessonItem {
                     width: list.width - list.leftMargin - list.rightMargin
@@ -119,14 +119,14 @@ Rectangle {
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.bottom: parent.bottom
-            spinnerShown: view.screen.spinnerShown
-            errorShown: view.screen.errorShown
-            onTryAgain: view.screen.loadPageContents()
+            spinnerShown: view.screen.lessons.loadingMore
+            errorShown: view.screen.lessons.pageFailed
+            onTryAgain: view.screen.lessons.loadPageContents()
         }
 
         RefreshBadge {
             z: 3
-            visible: view.screen.refreshing
+            visible: view.screen.lessons.refreshing
             anchors.horizontalCenter: parent.horizontalCenter
             y: 12
         }

@@ -8,7 +8,9 @@ Item {
     id: item
 
     required property int index
-    required property var modelData
+    required property string thumbnailImage
+    required property string contentName
+    required property string vimeoVideoDuration
     property bool playing: false
     signal clicked()
 
@@ -44,7 +46,7 @@ Item {
                 color: Ui.grey
                 Image {
                     anchors.fill: parent
-                    source: item.modelData.thumbnailImage
+                    source: item.thumbnailImage
                     sourceSize.width: Math.ceil(card.width * 2 / 5)
                     sourceSize.height: 200
                     fillMode: Image.PreserveAspectCrop
@@ -64,7 +66,7 @@ Item {
                     maximumLineCount: 4
                     elide: Text.ElideRight
                     horizontalAlignment: Text.AlignLeft
-                    text: item.modelData.contentName
+                    text: item.contentName
                     font.family: Ui.fontFamily
                     font.pixelSize: 14
                     font.weight: Font.Medium
@@ -74,7 +76,7 @@ Item {
                 Text {
                     width: parent.width
                     horizontalAlignment: Text.AlignLeft
-                    text: item.modelData.vimeoVideoDuration
+                    text: item.vimeoVideoDuration
                     font.family: Ui.fontFamily
                     font.pixelSize: 10
                     color: "#757575"

@@ -33,23 +33,23 @@ Rectangle {
 
         PouringHourglass {
             anchors.centerIn: parent
-            visible: view.screen.listState === 0
+            visible: view.screen.worksheets.status === 0
         }
 
         ConnectionError {
             anchors.fill: parent
-            visible: view.screen.listState === 1
+            visible: view.screen.worksheets.status === 1
             firstMessage: Ui.t("connection_error_msg1")
             secondMessage: Ui.t("connection_error_msg2")
-            onDragEnded: if (contentY - originY < -90) view.screen.refresh()
+            onDragEnded: if (contentY - originY < -90) view.screen.worksheets.refresh()
         }
 
         Flickable {
             anchors.fill: parent
-            visible: view.screen.listState === 2 && view.screen.worksheets.length === 0
+            visible: view.screen.worksheets.status === 2 && view.screen.worksheets.count === 0
             contentHeight: height
             boundsBehavior: Flickable.DragOverBounds
-            onDragEnded: if (contentY < -90) view.screen.refresh()
+            onDragEnded: if (contentY < -90) view.screen.worksheets.refresh()
             Text {
                 anchors.centerIn: parent
                 width: parent.width - 48
@@ -68,7 +68,7 @@ Rectangle {
             anchors.margins: 8
             radius: 8
             color: "white"
-            visible: view.screen.listState === 2 && view.screen.worksheets.length > 0
+            visible: view.screen.worksheets.status === 2 && view.screen.worksheets.count > 0
 
             ListView {
                 id: list
@@ -86,14 +86,15 @@ Rectangle {
                         return
                     const atEnd = contentY >= maxY - 1
                     const outOfRange = contentY > maxY + 1 || contentY < originY - 1
-                    view.screen.scrollListener(atEnd, outOfRange)
+                    view.screen.worksheets.scrollListener(atEnd, outOfRange)
                 }
-                onDragEnded: if (contentY - originY < -90) view.screen.refresh()
+                onDragEnded: if (contentY - originY < -90) view.screen.worksheets.refresh()
 
                 delegate: Item {
                     id: item
                     required property int index
-                    required property var modelData
+                    required property string sectionName
+                    required property string details
                     width: list.width
                     height: 72
 
@@ -137,7 +138,7 @@ Rectangle {
                                     width: parent.width
                                     elide: Text.ElideRight
                                     horizontalAlignment: Text.AlignLeft
-                                    text: item.modelData.sectionName
+                                    text: item.sectionName
                                     font.family: Ui.fontFamily
                                     font.pixelSize: 16
                                     font.weight: Font.Medium
@@ -148,7 +149,7 @@ Rectangle {
                                     visible: text.length > 0
                                     elide: Text.ElideRight
                                     horizontalAlignment: Text.AlignLeft
-                                    text: item.modelData.details
+                                    text: item.details
                                     font.family: Ui.fontFamily
                                     font.pixelSize: 13
                                     color: "#757575"
@@ -179,14 +180,14 @@ Rectangle {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        spinnerShown: view.screen.spinnerShown
-        errorShown: view.screen.errorShown
-        onTryAgain: view.screen.loadPageContents()
+        spinnerShown: view.screen.worksheets.loadingMore
+        errorShown: view.screen.worksheets.pageFailed
+        onTryAgain: view.screen.worksheets.loadPageContents()
     }
 
     RefreshBadge {
         z: 3
-        visible: view.screen.refreshing
+        visible: view.screen.worksheets.refreshing
         anchors.horizontalCenter: parent.horizontalCenter
         y: titleBar.height + 12
     }

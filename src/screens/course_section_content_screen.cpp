@@ -2,12 +2,10 @@
 
 #include "app/my_app.h"
 #include "app/view_url.h"
-#include "screens/content_pager.h"
 #include "screens/lesson_player.h"
 #include "services/qiro_restfulapi.h"
 #include "services/settings_store.h"
 
-#include <QPointer>
 #include <QTimer>
 #include <QVariantMap>
 #include <array>
@@ -20,11 +18,6 @@ CourseSectionContentPage::SubscriptionFactory &subscriptionFactory()
 {
     static CourseSectionContentPage::SubscriptionFactory factory;
     return factory;
-}
-
-RequestResult notALessonList()
-{
-    return RequestResult::fromFailure({TransportFailure::Kind::Other, QStringLiteral("not a lesson list")});
 }
 
 // The player takes web video only: a link of any other kind (a local file, a capture device)
@@ -49,6 +42,44 @@ EqualizerSettings lessonEqualizer()
 
 } // namespace
 
+LessonListModel::LessonListModel(Screen &screen, QList<CourseSectionContentListData> &records, int courseId,
+                                 int sectionId)
+    : RecordPagedListModel(screen, records, &CourseSectionContentListData::sectionContentData),
+      m_courseId(courseId), m_sectionId(sectionId)
+{
+}
+
+QHash<int, QByteArray> LessonListModel::roleNames() const
+{
+    return {{ThumbnailImageRole, "thumbnailImage"},
+            {ContentNameRole, "contentName"},
+            {VimeoVideoDurationRole, "vimeoVideoDuration"}};
+}
+
+QVariant LessonListModel::roleData(const CourseSectionContentListData &record, int role) const
+{
+    switch (role) {
+    case ThumbnailImageRole:
+        return record.thumbnailImage.value_or(QString());
+    case ContentNameRole:
+        return record.contentName.value_or(QString());
+    case VimeoVideoDurationRole:
+        return record.vimeoVideoDuration.value_or(QString());
+    default:
+        return {};
+    }
+}
+
+QCoro::Task<RequestResult> LessonListModel::requestFirstPage()
+{
+    return ApiModel().getCourseSectionContents(m_courseId, m_sectionId);
+}
+
+QCoro::Task<RequestResult> LessonListModel::requestPage(const QString &nextPageUrl)
+{
+    return ApiModel().getCourseSectionContentsByPagination(nextPageUrl);
+}
+
 CourseSectionContentPage::CourseSectionContentPage(MyApp &app, QJsonValue enrolmentMethods, int courseId,
                                                    QString courseName, bool userSubscribed, int sectionId,
                                                    QString sectionName, std::optional<int> lessonIndex,
@@ -62,23 +93,15 @@ CourseSectionContentPage::CourseSectionContentPage(MyApp &app, QJsonValue enrolm
     // never touches what the next one plays.
     m_player = LessonPlayer::create(this);
 
-    m_pager =
-        new ContentPager([this](const QString &url) { return getCourseSectionContentsByPagination(url); },
-                         [this](const QJsonValue &answer) { return appendPage(answer); }, this);
-    connect(m_pager, &ContentPager::barsChanged, this, &CourseSectionContentPage::barsChanged);
-    connect(m_pager, &ContentPager::pageAppended, this, [this] {
-        rebuildEntries();
-        Q_EMIT listChanged();
-    });
+    m_lessons = new LessonListModel(*this, app.records().sectionContentList, courseId, sectionId);
     connect(this, &Screen::closed, this, &CourseSectionContentPage::onClosed);
 
     if (m_lessonIndex) {
         // A replacement starts with the list as the previous screen left it.
-        rebuildEntries();
-        if (!m_lessons.isEmpty())
-            m_listState = Loaded;
+        if (m_lessons->rowCount() > 0)
+            m_lessons->adoptRows();
     } else {
-        loadFirstPage();
+        m_lessons->load();
     }
     m_lessonChosen = m_lessonIndex.has_value();
     m_videoLoading = true;
@@ -91,7 +114,7 @@ CourseSectionContentPage::CourseSectionContentPage(MyApp &app, QJsonValue enrolm
 
 CourseSectionContentPage::~CourseSectionContentPage()
 {
-    if (!m_closed) {
+    if (!isClosed()) {
         m_player->pause();
         m_player->release();
     }
@@ -174,83 +197,9 @@ bool CourseSectionContentPage::largeDisplay(qreal devicePixelRatio, qreal physic
     return isLargeDisplay(devicePixelRatio, QSize(qRound(physicalWidth), qRound(physicalHeight)));
 }
 
-bool CourseSectionContentPage::spinnerShown() const
-{
-    return m_pager->spinnerShown();
-}
-
-bool CourseSectionContentPage::errorShown() const
-{
-    return m_pager->errorShown();
-}
-
-QCoro::Task<RequestResult> CourseSectionContentPage::getCourseSectionContents(int courseId, int sectionId)
-{
-    QPointer<CourseSectionContentPage> self(this);
-    RequestResult answer = co_await ApiModel().getCourseSectionContents(courseId, sectionId);
-    if (!self || m_closed)
-        co_return answer;
-    QList<CourseSectionContentListData> page;
-    if (!answer.isJson() || !CourseSectionContentListData::sectionContentData(page, answer.json()))
-        co_return notALessonList();
-    m_app.records().sectionContentList = std::move(page);
-    co_return answer;
-}
-
-QCoro::Task<RequestResult>
-CourseSectionContentPage::getCourseSectionContentsByPagination(const QString &nextPageUrl)
-{
-    return ApiModel().getCourseSectionContentsByPagination(nextPageUrl);
-}
-
-bool CourseSectionContentPage::appendPage(const QJsonValue &answer)
-{
-    if (m_closed)
-        return false;
-    // Read into a list of its own first, so a faulty page adds nothing.
-    QList<CourseSectionContentListData> page;
-    if (!CourseSectionContentListData::sectionContentData(page, answer))
-        return false;
-    m_app.records().sectionContentList.append(page);
-    return true;
-}
-
-QCoro::Task<bool> CourseSectionContentPage::loadFirstPage()
-{
-    QPointer<CourseSectionContentPage> self(this);
-    const quint64 generation = ++m_generation;
-    const RequestResult answer = co_await getCourseSectionContents(m_courseId, m_sectionId);
-    if (!self || m_closed || generation != m_generation)
-        co_return false;
-    if (answer.isJson()) {
-        m_pager->initPagination(answer.json());
-        rebuildEntries();
-        m_listState = Loaded;
-    } else {
-        m_pager->reset();
-        m_lessons.clear();
-        m_listState = Failed;
-    }
-    Q_EMIT listChanged();
-    co_return true;
-}
-
-void CourseSectionContentPage::rebuildEntries()
-{
-    const QList<CourseSectionContentListData> &list = m_app.records().sectionContentList;
-    m_lessons.clear();
-    m_lessons.reserve(list.size());
-    for (const CourseSectionContentListData &lesson : list) {
-        m_lessons.append(QVariantMap{
-            {QStringLiteral("thumbnailImage"), lesson.thumbnailImage.value_or(QString())},
-            {QStringLiteral("contentName"), lesson.contentName.value_or(QString())},
-            {QStringLiteral("vimeoVideoDuration"), lesson.vimeoVideoDuration.value_or(QString())}});
-    }
-}
-
 void CourseSectionContentPage::initPlayer()
 {
-    if (!m_lessonIndex || m_closed)
+    if (!m_lessonIndex || isClosed())
         return;
     if (checkVideoQuality())
         m_savedQuality = getVideoQuality();
@@ -292,47 +241,17 @@ void CourseSectionContentPage::loadVideo(const QUrl &link)
 
 QCoro::Task<> CourseSectionContentPage::reloadAndScroll()
 {
-    QPointer<CourseSectionContentPage> self(this);
-    const bool current = co_await loadFirstPage();
-    if (!self || !current || m_closed)
+    const Flow flow = startFlow();
+    const bool current = co_await m_lessons->load();
+    if (!current || !flow)
         co_return;
-    QTimer::singleShot(m_scrollDelayMs, this, [this] {
-        // Only a list on screen is scrolled: not in full-screen mode, not in place of an error.
-        if (m_closed || m_fullScreen || m_listState != Loaded || !m_lessonIndex)
-            return;
-        Q_EMIT scrollToLessonRequested(*m_lessonIndex * kLessonItemExtent);
-    });
-}
-
-void CourseSectionContentPage::scrollListener(bool atEnd, bool outOfRange)
-{
-    if (m_listState == Loaded)
-        m_pager->scrollListener(atEnd, outOfRange);
-}
-
-void CourseSectionContentPage::loadPageContents()
-{
-    if (m_listState == Loaded)
-        m_pager->loadPageContents();
-}
-
-void CourseSectionContentPage::setRefreshing(bool refreshing)
-{
-    if (refreshing == m_refreshing)
-        return;
-    m_refreshing = refreshing;
-    Q_EMIT refreshingChanged();
-}
-
-void CourseSectionContentPage::refresh()
-{
-    // A pull while the indicator shows is taken by the refresh already under way.
-    if (m_closed || m_refreshing)
-        return;
-    setRefreshing(true);
-    // The list keeps its entries until the new first page replaces them.
-    loadFirstPage();
-    QTimer::singleShot(m_refreshHoldMs, this, [this] { setRefreshing(false); });
+    const bool waited = co_await flow.sleep(std::chrono::milliseconds(m_scrollDelayMs));
+    if (!waited)
+        co_return;
+    // Only a list on screen is scrolled: not in full-screen mode, not in place of an error.
+    if (m_fullScreen || m_lessons->status() != LoadStatus::Loaded || !m_lessonIndex)
+        co_return;
+    Q_EMIT scrollToLessonRequested(*m_lessonIndex * kLessonItemExtent);
 }
 
 CourseSectionContentPage *CourseSectionContentPage::replacementFor(int lessonIndex) const
@@ -344,7 +263,7 @@ CourseSectionContentPage *CourseSectionContentPage::replacementFor(int lessonInd
 void CourseSectionContentPage::openLesson(int index)
 {
     Navigator *nav = navigator();
-    if (m_closed || !nav || index < 0 || index >= m_lessons.size())
+    if (isClosed() || !nav || index < 0 || index >= m_lessons->rowCount())
         return;
     if (!m_userSubscribed) {
         if (!subscriptionFactory())
@@ -362,7 +281,7 @@ void CourseSectionContentPage::openLesson(int index)
 void CourseSectionContentPage::chooseQuality(int index)
 {
     Navigator *nav = navigator();
-    if (m_videoLoading || m_closed || !m_lessonIndex || index < 0 || index >= m_qualityItems.size())
+    if (m_videoLoading || isClosed() || !m_lessonIndex || index < 0 || index >= m_qualityItems.size())
         return;
     m_chosenQuality = index;
     Q_EMIT videoChanged();
@@ -395,8 +314,6 @@ void CourseSectionContentPage::goBack()
 
 void CourseSectionContentPage::onClosed()
 {
-    m_closed = true;
-    m_pager->reset();
     // Pause, then let the decoder go: a closed screen holds no player resources.
     m_player->pause();
     m_player->release();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/paged_list_model.h"
 #include "app/screen.h"
 #include "model/course_section_content_list_data.h"
 #include "screens/lesson_player.h"
@@ -17,8 +18,35 @@
 
 namespace qiro {
 
-class ContentPager;
 class MyApp;
+
+// The lessons of a section, as rows with the roles thumbnailImage, contentName and
+// vimeoVideoDuration.
+class LessonListModel final : public RecordPagedListModel<CourseSectionContentListData>
+{
+    Q_OBJECT
+
+public:
+    enum Role
+    {
+        ThumbnailImageRole = Qt::UserRole + 1,
+        ContentNameRole,
+        VimeoVideoDurationRole,
+    };
+
+    LessonListModel(Screen &screen, QList<CourseSectionContentListData> &records, int courseId, int sectionId);
+
+    [[nodiscard]] QHash<int, QByteArray> roleNames() const override;
+
+protected:
+    [[nodiscard]] QVariant roleData(const CourseSectionContentListData &record, int role) const override;
+    [[nodiscard]] QCoro::Task<RequestResult> requestFirstPage() override;
+    [[nodiscard]] QCoro::Task<RequestResult> requestPage(const QString &nextPageUrl) override;
+
+private:
+    int m_courseId;
+    int m_sectionId;
+};
 
 // What the subscription dialog of a course needs when a student who is not subscribed clicks
 // a lesson.
@@ -40,12 +68,7 @@ class CourseSectionContentPage final : public Screen
     Q_PROPERTY(QString courseName READ courseName CONSTANT)
     Q_PROPERTY(QString sectionName READ sectionName CONSTANT)
     Q_PROPERTY(int lessonIndex READ lessonIndexValue CONSTANT)
-    Q_PROPERTY(int listState READ listState NOTIFY listChanged)
-    // [{thumbnailImage, contentName, vimeoVideoDuration}], in list order.
-    Q_PROPERTY(QVariantList lessons READ lessons NOTIFY listChanged)
-    Q_PROPERTY(bool spinnerShown READ spinnerShown NOTIFY barsChanged)
-    Q_PROPERTY(bool errorShown READ errorShown NOTIFY barsChanged)
-    Q_PROPERTY(bool refreshing READ refreshing NOTIFY refreshingChanged)
+    Q_PROPERTY(qiro::PagedListModel *lessons READ lessonList CONSTANT)
     Q_PROPERTY(bool videoLoading READ videoLoading NOTIFY videoChanged)
     Q_PROPERTY(bool lessonChosen READ lessonChosen NOTIFY videoChanged)
     // A chosen lesson that has something to play.
@@ -59,15 +82,6 @@ class CourseSectionContentPage final : public Screen
     Q_PROPERTY(qiro::LessonPlayer *player READ player CONSTANT)
 
 public:
-    enum ListState
-    {
-        Waiting = 0,
-        Failed = 1,
-        Loaded = 2
-    };
-    Q_ENUM(ListState)
-
-    static constexpr int kRefreshHoldMs = 20'000;
     // After the list is reloaded for a chosen lesson, it is scrolled to that lesson this much later.
     static constexpr int kScrollDelayMs = 2'000;
     // The height of one lesson item in the list, for that scroll.
@@ -108,11 +122,7 @@ public:
     [[nodiscard]] QString courseName() const { return m_courseName; }
     [[nodiscard]] QString sectionName() const { return m_sectionName; }
     [[nodiscard]] std::optional<int> lessonIndex() const { return m_lessonIndex; }
-    [[nodiscard]] int listState() const { return m_listState; }
-    [[nodiscard]] QVariantList lessons() const { return m_lessons; }
-    [[nodiscard]] bool spinnerShown() const;
-    [[nodiscard]] bool errorShown() const;
-    [[nodiscard]] bool refreshing() const { return m_refreshing; }
+    [[nodiscard]] LessonListModel *lessons() const { return m_lessons; }
     [[nodiscard]] bool videoLoading() const { return m_videoLoading; }
     [[nodiscard]] bool lessonChosen() const { return m_lessonChosen; }
     [[nodiscard]] bool hasVideo() const { return m_hasVideo; }
@@ -122,33 +132,19 @@ public:
     [[nodiscard]] std::optional<QString> savedQuality() const { return m_savedQuality; }
     [[nodiscard]] bool fullScreen() const { return m_fullScreen; }
     [[nodiscard]] LessonPlayer *player() const { return m_player; }
-    [[nodiscard]] ContentPager &pager() { return *m_pager; }
-
-    // The first page: empties the shared lesson list, fills it from the answer and yields the
-    // answer (a failure when it holds no lesson list).
-    QCoro::Task<RequestResult> getCourseSectionContents(int courseId, int sectionId);
-    // A further page, by the "next" link of the last one, unchanged.
-    QCoro::Task<RequestResult> getCourseSectionContentsByPagination(const QString &nextPageUrl);
 
     // Whether the screen may close now: not while a chosen lesson's video is loading.
     [[nodiscard]] bool onWillPop() const;
 
     // The view's actions.
-    Q_INVOKABLE void scrollListener(bool atEnd, bool outOfRange);
-    Q_INVOKABLE void loadPageContents();
-    Q_INVOKABLE void refresh();
     Q_INVOKABLE void openLesson(int index);
     Q_INVOKABLE void chooseQuality(int index);
     Q_INVOKABLE void toggleFullScreen();
     Q_INVOKABLE void goBack();
 
-    void setRefreshHoldMs(int ms) { m_refreshHoldMs = ms; }
     void setScrollDelayMs(int ms) { m_scrollDelayMs = ms; }
 
 Q_SIGNALS:
-    void listChanged();
-    void barsChanged();
-    void refreshingChanged();
     void videoChanged();
     void fullScreenChanged();
     // The list is to bring the playing lesson into view; the view does it when the list shows.
@@ -159,14 +155,11 @@ private:
     void loadVideo(const QUrl &link);
     // Reloads the first page, takes its paging data, and then brings the chosen lesson into view.
     QCoro::Task<> reloadAndScroll();
-    QCoro::Task<bool> loadFirstPage();
-    bool appendPage(const QJsonValue &answer);
-    void rebuildEntries();
-    void setRefreshing(bool refreshing);
     void onClosed();
     // A new screen of this kind for another lesson (or the same one) of this section.
     [[nodiscard]] CourseSectionContentPage *replacementFor(int lessonIndex) const;
     [[nodiscard]] int lessonIndexValue() const { return m_lessonIndex.value_or(-1); }
+    [[nodiscard]] PagedListModel *lessonList() const { return m_lessons; }
 
     MyApp &m_app;
     QJsonValue m_enrolmentMethods;
@@ -179,10 +172,7 @@ private:
     QJsonValue m_userEnrolmentInfo;
 
     LessonPlayer *m_player = nullptr;
-    ContentPager *m_pager = nullptr;
-    ListState m_listState = Waiting;
-    QVariantList m_lessons;
-    bool m_refreshing = false;
+    LessonListModel *m_lessons = nullptr;
     bool m_videoLoading = true;
     bool m_lessonChosen = false;
     bool m_hasVideo = false;
@@ -191,10 +181,7 @@ private:
     QVariantList m_qualityItems;
     int m_chosenQuality = -1;
     bool m_fullScreen = false;
-    bool m_closed = false;
-    int m_refreshHoldMs = kRefreshHoldMs;
     int m_scrollDelayMs = kScrollDelayMs;
-    quint64 m_generation = 0;
 };
 
 } // namespace qiro

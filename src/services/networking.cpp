@@ -325,7 +325,8 @@ TransportFailure::Kind failureKind(QNetworkReply::NetworkError error)
     case QNetworkReply::TimeoutError:
         return TransportFailure::Kind::Timeout;
     case QNetworkReply::OperationCanceledError:
-        // Nothing of ours aborts a reply but the transfer timeout, and the shutdown.
+        // Besides the transfer timeout and the shutdown, only a closed screen aborts its
+        // requests, and nobody is left to read what it was.
         return httpState().shuttingDown ? TransportFailure::Kind::Other : TransportFailure::Kind::Timeout;
     case QNetworkReply::ProtocolUnknownError:
     case QNetworkReply::ProtocolInvalidOperationError:
@@ -378,6 +379,8 @@ QCoro::Task<Answer> exchange(Method method, QUrl url, QList<QPair<QByteArray, QB
         request.setHeader(QNetworkRequest::ContentLengthHeader, 0);
         reply = manager->sendCustomRequest(request, QByteArrayLiteral("POST"));
     }
+    if (QObject *owner = RequestScope::currentOwner())
+        QObject::connect(owner, &QObject::destroyed, reply.data(), &QNetworkReply::abort);
     const auto release = qScopeGuard([reply] {
         if (reply)
             reply->deleteLater();
@@ -402,6 +405,25 @@ QCoro::Task<Answer> exchange(Method method, QUrl url, QList<QPair<QByteArray, QB
 }
 
 } // namespace
+
+namespace {
+thread_local QObject *currentRequestOwner = nullptr;
+} // namespace
+
+RequestScope::RequestScope(QObject *owner) : m_previous(currentRequestOwner)
+{
+    currentRequestOwner = owner;
+}
+
+RequestScope::~RequestScope()
+{
+    currentRequestOwner = m_previous;
+}
+
+QObject *RequestScope::currentOwner()
+{
+    return currentRequestOwner;
+}
 
 QCoro::Task<RawResponse> send(Method method, QUrl url, QList<QPair<QByteArray, QByteArray>> headers,
                               bool decodeBody)

@@ -13,6 +13,7 @@
 #include <variant>
 
 class QNetworkAccessManager;
+class QObject;
 class QNetworkReply;
 class QNetworkRequest;
 
@@ -117,6 +118,23 @@ enum class Method
 
 // The headers of the authorised requests.
 [[nodiscard]] QList<QPair<QByteArray, QByteArray>> jsonHeaders(const std::optional<QString> &bearerToken);
+
+// While one lives, every request started on this thread belongs to `owner`: deleting the owner
+// aborts the requests still under way. Scopes nest; a null owner starts requests that belong
+// to nobody.
+class RequestScope
+{
+public:
+    explicit RequestScope(QObject *owner);
+    ~RequestScope();
+    RequestScope(const RequestScope &) = delete;
+    RequestScope &operator=(const RequestScope &) = delete;
+
+    [[nodiscard]] static QObject *currentOwner();
+
+private:
+    QObject *m_previous;
+};
 
 } // namespace network
 

@@ -141,8 +141,8 @@ private Q_SLOTS:
         sections->openVideoSection(0);
         auto *list = top<CourseSectionContentPage>();
         QVERIFY(list);
-        QTRY_COMPARE_WITH_TIMEOUT(list->listState(), int(CourseSectionContentPage::Loaded), 20000);
-        QVERIFY(!list->lessons().isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(list->lessons()->status(), LoadStatus::Loaded, 20000);
+        QVERIFY(list->lessons()->rowCount() > 0);
         QPointer<LessonPlayer> listPlayer = list->player();
         list->openLesson(0);
         auto *lesson = top<CourseSectionContentPage>();
@@ -184,8 +184,8 @@ private Q_SLOTS:
         sections->openWorksheetSection(0);
         auto *worksheets = top<WorksheetContentPage>();
         QVERIFY(worksheets);
-        QTRY_COMPARE_WITH_TIMEOUT(worksheets->listState(), int(WorksheetContentPage::Loaded), 20000);
-        QVERIFY(!worksheets->worksheets().isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(worksheets->worksheets()->status(), LoadStatus::Loaded, 20000);
+        QVERIFY(worksheets->worksheets()->rowCount() > 0);
         QTest::qWait(500);
         m_harness.shoot(language + QStringLiteral("-worksheets"));
         worksheets->openWorksheet(0);

@@ -4,6 +4,7 @@
 #include "screens/all_courses_screen.h"
 #include "screens/filters_screen.h"
 #include "services/settings_store.h"
+#include "support/models.h"
 #include "support/app_fixture.h"
 #include "support/fake_service.h"
 #include "utilities/constant.h"
@@ -82,7 +83,10 @@ class TestCatalogue : public QObject
     {
         (void)StudyClassFilterListBar::studyClassFilterData(m_app->records().studyClassBarList,
                                                             classBarAnswer());
-        return std::make_unique<AllCoursePage>(*m_app, RequestResult::fromJson(courseListAnswer(courses)));
+        auto page = std::make_unique<AllCoursePage>(*m_app, RequestResult::fromJson(courseListAnswer(courses)));
+        new QAbstractItemModelTester(page->courses(), QAbstractItemModelTester::FailureReportingMode::QtTest,
+                                     page.get());
+        return page;
     }
 
 private Q_SLOTS:
@@ -94,6 +98,7 @@ private Q_SLOTS:
         QVERIFY(m_service->start());
         m_service->installAsApi();
         m_app = std::make_unique<MyApp>();
+        testModelsOfOpenedScreens(*m_app->navigator());
     }
 
     void cleanup()

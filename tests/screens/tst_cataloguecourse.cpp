@@ -1,6 +1,7 @@
 #include "app/my_app.h"
 #include "screens/course_info_screen.h"
 #include "screens/course_section_screen.h"
+#include "support/models.h"
 #include "support/app_fixture.h"
 #include "support/fake_service.h"
 #include "utilities/constant.h"
@@ -91,6 +92,7 @@ private Q_SLOTS:
         QVERIFY(m_service->start());
         m_service->installAsApi();
         m_app = std::make_unique<MyApp>();
+        testModelsOfOpenedScreens(*m_app->navigator());
     }
 
     void cleanup()

@@ -1,11 +1,11 @@
 #include "app/my_app.h"
-#include "screens/content_pager.h"
 #include "screens/course_section_content_screen.h"
 #include "screens/course_section_screen.h"
 #include "screens/lesson_player.h"
 #include "screens/section_content_screens.h"
 #include "screens/worksheet_content_screen.h"
 #include "services/settings_store.h"
+#include "support/models.h"
 #include "support/app_fixture.h"
 #include "support/fake_service.h"
 #include "utilities/constant.h"
@@ -209,6 +209,7 @@ private Q_SLOTS:
         QVERIFY(m_service->start());
         m_service->installAsApi();
         m_app = std::make_unique<MyApp>();
+        testModelsOfOpenedScreens(*m_app->navigator());
     }
 
     void cleanup()
@@ -225,12 +226,12 @@ private Q_SLOTS:
     {
         serveSection(3);
         CourseSectionContentPage *screen = openFromSections();
-        QCOMPARE(screen->listState(), int(CourseSectionContentPage::Waiting));
+        QCOMPARE(screen->lessons()->status(), LoadStatus::Waiting);
         QCOMPARE(screen->kind(), RouteKind::FullScreenDialog);
         QVERIFY(!screen->lessonChosen());
-        QTRY_COMPARE(screen->listState(), int(CourseSectionContentPage::Loaded));
-        QCOMPARE(screen->lessons().size(), 3);
-        const QVariantMap first = screen->lessons().first().toMap();
+        QTRY_COMPARE(screen->lessons()->status(), LoadStatus::Loaded);
+        QCOMPARE(modelRows(screen->lessons()).size(), 3);
+        const QVariantMap first = modelRows(screen->lessons()).first().toMap();
         QCOMPARE(first.value("contentName").toString(), QStringLiteral("الدرس 1"));
         QCOMPARE(first.value("vimeoVideoDuration").toString(), QStringLiteral("12:30"));
         QCOMPARE(first.value("thumbnailImage").toString(), m_service->url(QStringLiteral("/img/1.png")));
@@ -259,41 +260,41 @@ private Q_SLOTS:
         QFETCH(FakeResponse, answer);
         m_service->on("GET", QLatin1String(kContents), answer);
         CourseSectionContentPage *screen = openFromSections();
-        screen->setRefreshHoldMs(10);
-        QTRY_COMPARE(screen->listState(), int(CourseSectionContentPage::Failed));
+        screen->lessons()->setRefreshHoldMs(10);
+        QTRY_COMPARE(screen->lessons()->status(), LoadStatus::Failed);
         serveSection(2);
-        screen->refresh();
-        QTRY_COMPARE(screen->listState(), int(CourseSectionContentPage::Loaded));
-        QCOMPARE(screen->lessons().size(), 2);
+        screen->lessons()->refresh();
+        QTRY_COMPARE(screen->lessons()->status(), LoadStatus::Loaded);
+        QCOMPARE(modelRows(screen->lessons()).size(), 2);
     }
 
     void lessonsPageAndRefreshStartsFromPageOne()
     {
         serveSection(120);
         CourseSectionContentPage *screen = openFromSections();
-        screen->setRefreshHoldMs(10);
-        QTRY_COMPARE(screen->lessons().size(), 50);
-        screen->scrollListener(true, false);
-        screen->scrollListener(true, false);
-        QVERIFY(screen->spinnerShown());
-        QTRY_COMPARE(screen->lessons().size(), 100);
+        screen->lessons()->setRefreshHoldMs(10);
+        QTRY_COMPARE(modelRows(screen->lessons()).size(), 50);
+        screen->lessons()->scrollListener(true, false);
+        screen->lessons()->scrollListener(true, false);
+        QVERIFY(screen->lessons()->loadingMore());
+        QTRY_COMPARE(modelRows(screen->lessons()).size(), 100);
         QCOMPARE(contentRequests(), 2);
-        screen->refresh();
-        QTRY_COMPARE(screen->lessons().size(), 50);
-        screen->scrollListener(true, false);
-        QTRY_COMPARE(screen->lessons().size(), 100);
+        screen->lessons()->refresh();
+        QTRY_COMPARE(modelRows(screen->lessons()).size(), 50);
+        screen->lessons()->scrollListener(true, false);
+        QTRY_COMPARE(modelRows(screen->lessons()).size(), 100);
         QCOMPARE(m_service->requests().last().apiTarget(), QByteArray(kContents) + "?per_page=50&page=2");
 
         // A further page that fails: the error bar, and "try_again" asks for the same page.
         m_service->on("GET", QLatin1String(kContents), FakeResponse::withStatus(500));
-        screen->scrollListener(true, false);
-        QTRY_VERIFY(screen->errorShown());
+        screen->lessons()->scrollListener(true, false);
+        QTRY_VERIFY(screen->lessons()->pageFailed());
         QCOMPARE(m_service->requests().last().apiTarget(), QByteArray(kContents) + "?per_page=50&page=3");
         serveSection(120);
-        screen->loadPageContents();
-        QTRY_COMPARE(screen->lessons().size(), 120);
+        screen->lessons()->loadPageContents();
+        QTRY_COMPARE(modelRows(screen->lessons()).size(), 120);
         QCOMPARE(m_service->requests().last().apiTarget(), QByteArray(kContents) + "?per_page=50&page=3");
-        screen->scrollListener(true, false);
+        screen->lessons()->scrollListener(true, false);
         QTest::qWait(100);
         QCOMPARE(contentRequests(), 6);
     }
@@ -373,7 +374,7 @@ private Q_SLOTS:
     {
         serveSection(3);
         CourseSectionContentPage *list = openFromSections();
-        QTRY_COMPARE(list->lessons().size(), 3);
+        QTRY_COMPARE(modelRows(list->lessons()).size(), 3);
         list->openLesson(1);
         CourseSectionContentPage *first = top();
         QVERIFY(first && first != list);
@@ -405,7 +406,7 @@ private Q_SLOTS:
     {
         serveSection(4);
         CourseSectionContentPage *list = openFromSections();
-        QTRY_COMPARE(list->lessons().size(), 4);
+        QTRY_COMPARE(modelRows(list->lessons()).size(), 4);
         list->openLesson(9); // no such lesson
         QCOMPARE(top(), list);
         list->openLesson(2);
@@ -414,7 +415,7 @@ private Q_SLOTS:
         QCOMPARE(m_app->navigator()->routeNames(),
                  QStringList({"course-sections", "course-section-content"}));
         QTRY_VERIFY(!playing->videoLoading());
-        QTRY_COMPARE(playing->listState(), int(CourseSectionContentPage::Loaded));
+        QTRY_COMPARE(playing->lessons()->status(), LoadStatus::Loaded);
 
         playing->openLesson(2); // the lesson being played
         QCOMPARE(top(), playing);
@@ -438,7 +439,7 @@ private Q_SLOTS:
     {
         serveSection(3);
         CourseSectionContentPage *list = openFromSections(false);
-        QTRY_COMPARE(list->lessons().size(), 3);
+        QTRY_COMPARE(modelRows(list->lessons()).size(), 3);
         list->openLesson(1);
         QCOMPARE(m_app->navigator()->routeNames(),
                  QStringList({"course-sections", "course-section-content"}));
@@ -506,7 +507,7 @@ private Q_SLOTS:
     {
         serveSection(60);
         CourseSectionContentPage *list = openFromSections();
-        QTRY_COMPARE(list->lessons().size(), 50);
+        QTRY_COMPARE(modelRows(list->lessons()).size(), 50);
         QSignalSpy listSpy(list, &CourseSectionContentPage::scrollToLessonRequested);
         list->openLesson(7);
         CourseSectionContentPage *playing = top();
@@ -517,8 +518,8 @@ private Q_SLOTS:
         QCOMPARE(listSpy.size(), 0);
         // The reload started from page 1 again.
         QCOMPARE(m_service->requests().last().apiTarget(), QByteArray(kContents) + "?per_page=50");
-        QCOMPARE(playing->lessons().size(), 50);
-        QCOMPARE(playing->pager().totalPages(), std::optional<int>(2));
+        QCOMPARE(modelRows(playing->lessons()).size(), 50);
+        QCOMPARE(playing->lessons()->totalPages(), std::optional<int>(2));
 
         // A list hidden by full-screen mode is not scrolled.
         playing->openLesson(3);
@@ -527,7 +528,7 @@ private Q_SLOTS:
         hidden->toggleFullScreen();
         QVERIFY(hidden->fullScreen());
         QSignalSpy hiddenSpy(hidden, &CourseSectionContentPage::scrollToLessonRequested);
-        QTRY_COMPARE(hidden->listState(), int(CourseSectionContentPage::Loaded));
+        QTRY_COMPARE(hidden->lessons()->status(), LoadStatus::Loaded);
         QTRY_COMPARE(contentRequests(), 3);
         QTest::qWait(150);
         QCOMPARE(hiddenSpy.size(), 0);
@@ -619,7 +620,7 @@ private Q_SLOTS:
         QCOMPARE(lessons->kind(), RouteKind::FullScreenDialog);
         QCOMPARE(lessons->sectionName(), QStringLiteral("الوحدة"));
         QCOMPARE(lessons->lessonIndex(), std::nullopt);
-        QTRY_COMPARE(lessons->lessons().size(), 2);
+        QTRY_COMPARE(modelRows(lessons->lessons()).size(), 2);
         lessons->goBack();
         sections->openWorksheetSection(0);
         auto *worksheets = qobject_cast<WorksheetContentPage *>(m_app->navigator()->top());

@@ -1,7 +1,7 @@
 #include "app/my_app.h"
-#include "screens/content_pager.h"
 #include "screens/worksheet_content_screen.h"
 #include "screens/worksheet_pdf_view_screen.h"
+#include "support/models.h"
 #include "support/app_fixture.h"
 #include "support/fake_service.h"
 #include "utilities/constant.h"
@@ -106,7 +106,7 @@ class TestWorksheets : public QObject
         return screen;
     }
 
-    static void scrollToEnd(WorksheetContentPage *screen) { screen->scrollListener(true, false); }
+    static void scrollToEnd(WorksheetContentPage *screen) { screen->worksheets()->scrollListener(true, false); }
 
 private Q_SLOTS:
     void init()
@@ -117,6 +117,7 @@ private Q_SLOTS:
         QVERIFY(m_service->start());
         m_service->installAsApi();
         m_app = std::make_unique<MyApp>();
+        testModelsOfOpenedScreens(*m_app->navigator());
     }
 
     void cleanup()
@@ -129,11 +130,11 @@ private Q_SLOTS:
     {
         serveSection(3);
         WorksheetContentPage *screen = open();
-        QCOMPARE(screen->listState(), int(WorksheetContentPage::Waiting));
+        QCOMPARE(screen->worksheets()->status(), LoadStatus::Waiting);
         QCOMPARE(screen->kind(), RouteKind::FullScreenDialog);
-        QTRY_COMPARE(screen->listState(), int(WorksheetContentPage::Loaded));
-        QCOMPARE(screen->worksheets().size(), 3);
-        const QVariantMap first = screen->worksheets().first().toMap();
+        QTRY_COMPARE(screen->worksheets()->status(), LoadStatus::Loaded);
+        QCOMPARE(modelRows(screen->worksheets()).size(), 3);
+        const QVariantMap first = modelRows(screen->worksheets()).first().toMap();
         QCOMPARE(first.value("sectionName").toString(), QStringLiteral("ورقة 1"));
         QCOMPARE(first.value("details").toString(), QStringLiteral("تمارين 1"));
         QCOMPARE(first.value("file").toString(), m_service->url(QStringLiteral("/files/1.pdf")));
@@ -145,8 +146,8 @@ private Q_SLOTS:
     {
         serveSection(0);
         WorksheetContentPage *screen = open();
-        QTRY_COMPARE(screen->listState(), int(WorksheetContentPage::Loaded));
-        QCOMPARE(screen->worksheets(), QVariantList());
+        QTRY_COMPARE(screen->worksheets()->status(), LoadStatus::Loaded);
+        QCOMPARE(modelRows(screen->worksheets()), QVariantList());
     }
 
     void firstPageFailuresShowTheErrorAndRefreshRetries_data()
@@ -164,53 +165,53 @@ private Q_SLOTS:
         QFETCH(FakeResponse, answer);
         m_service->on("GET", QLatin1String(kContents), answer);
         WorksheetContentPage *screen = open();
-        screen->setRefreshHoldMs(50);
-        QTRY_COMPARE(screen->listState(), int(WorksheetContentPage::Failed));
+        screen->worksheets()->setRefreshHoldMs(50);
+        QTRY_COMPARE(screen->worksheets()->status(), LoadStatus::Failed);
         // No paging from a failed first page.
         const qsizetype before = m_service->requestCount();
         scrollToEnd(screen);
-        screen->loadPageContents();
+        screen->worksheets()->loadPageContents();
         QTest::qWait(50);
         QCOMPARE(m_service->requestCount(), before);
 
         serveSection(2);
-        screen->refresh();
-        QVERIFY(screen->refreshing());
-        QTRY_COMPARE(screen->listState(), int(WorksheetContentPage::Loaded));
-        QCOMPARE(screen->worksheets().size(), 2);
-        QTRY_VERIFY(!screen->refreshing());
+        screen->worksheets()->refresh();
+        QVERIFY(screen->worksheets()->refreshing());
+        QTRY_COMPARE(screen->worksheets()->status(), LoadStatus::Loaded);
+        QCOMPARE(modelRows(screen->worksheets()).size(), 2);
+        QTRY_VERIFY(!screen->worksheets()->refreshing());
     }
 
     void hundredTwentyWorksheetsComeInThreePages()
     {
         serveSection(120);
         WorksheetContentPage *screen = open();
-        QTRY_COMPARE(screen->worksheets().size(), 50);
-        QCOMPARE(screen->pager().totalPages(), std::optional<int>(3));
+        QTRY_COMPARE(modelRows(screen->worksheets()).size(), 50);
+        QCOMPARE(screen->worksheets()->totalPages(), std::optional<int>(3));
         scrollToEnd(screen);
-        QVERIFY(screen->spinnerShown());
-        QTRY_COMPARE(screen->worksheets().size(), 100);
-        QVERIFY(!screen->spinnerShown());
+        QVERIFY(screen->worksheets()->loadingMore());
+        QTRY_COMPARE(modelRows(screen->worksheets()).size(), 100);
+        QVERIFY(!screen->worksheets()->loadingMore());
         QCOMPARE(m_service->requests().last().apiTarget(), QByteArray(kContents) + "?per_page=50&page=2");
         scrollToEnd(screen);
-        QTRY_COMPARE(screen->worksheets().size(), 120);
-        QCOMPARE(screen->worksheets().last().toMap().value("sectionName").toString(),
+        QTRY_COMPARE(modelRows(screen->worksheets()).size(), 120);
+        QCOMPARE(modelRows(screen->worksheets()).last().toMap().value("sectionName").toString(),
                  QStringLiteral("ورقة 120"));
         QCOMPARE(m_app->records().contentList.size(), 120);
         const qsizetype requests = m_service->requestCount();
         QCOMPARE(requests, 3);
         scrollToEnd(screen);
-        screen->loadPageContents();
+        screen->worksheets()->loadPageContents();
         QTest::qWait(100);
         QCOMPARE(m_service->requestCount(), requests);
-        QVERIFY(!screen->spinnerShown());
+        QVERIFY(!screen->worksheets()->loadingMore());
     }
 
     void onePageNeverAsksForMore()
     {
         serveSection(30);
         WorksheetContentPage *screen = open();
-        QTRY_COMPARE(screen->worksheets().size(), 30);
+        QTRY_COMPARE(modelRows(screen->worksheets()).size(), 30);
         for (int i = 0; i < 5; ++i)
             scrollToEnd(screen);
         QTest::qWait(100);
@@ -221,19 +222,19 @@ private Q_SLOTS:
     {
         serveSection(120);
         WorksheetContentPage *screen = open();
-        QTRY_COMPARE(screen->worksheets().size(), 50);
-        screen->scrollListener(false, false);
-        screen->scrollListener(true, true);
+        QTRY_COMPARE(modelRows(screen->worksheets()).size(), 50);
+        screen->worksheets()->scrollListener(false, false);
+        screen->worksheets()->scrollListener(true, true);
         QTest::qWait(100);
         QCOMPARE(m_service->requestCount(), 1);
-        QVERIFY(!screen->spinnerShown());
+        QVERIFY(!screen->worksheets()->loadingMore());
     }
 
     void twoScrollsDuringALoadAskOnce()
     {
         serveSection(120);
         WorksheetContentPage *screen = open();
-        QTRY_COMPARE(screen->worksheets().size(), 50);
+        QTRY_COMPARE(modelRows(screen->worksheets()).size(), 50);
         FakeResponse held = FakeResponse::json(page(2, 120));
         held.hold = true;
         m_service->on("GET", QLatin1String(kContents), held);
@@ -243,9 +244,9 @@ private Q_SLOTS:
         scrollToEnd(screen);
         QTest::qWait(100);
         QCOMPARE(m_service->requestCount(), 2);
-        QVERIFY(screen->spinnerShown());
+        QVERIFY(screen->worksheets()->loadingMore());
         m_service->releaseHeld();
-        QTRY_COMPARE(screen->worksheets().size(), 100);
+        QTRY_COMPARE(modelRows(screen->worksheets()).size(), 100);
         QCOMPARE(m_service->requestCount(), 2);
     }
 
@@ -253,21 +254,21 @@ private Q_SLOTS:
     {
         serveSection(160);
         WorksheetContentPage *screen = open();
-        screen->setRefreshHoldMs(20);
-        QTRY_COMPARE(screen->worksheets().size(), 50);
+        screen->worksheets()->setRefreshHoldMs(20);
+        QTRY_COMPARE(modelRows(screen->worksheets()).size(), 50);
         scrollToEnd(screen);
-        QTRY_COMPARE(screen->worksheets().size(), 100);
+        QTRY_COMPARE(modelRows(screen->worksheets()).size(), 100);
         scrollToEnd(screen);
-        QTRY_COMPARE(screen->worksheets().size(), 150);
+        QTRY_COMPARE(modelRows(screen->worksheets()).size(), 150);
 
-        screen->refresh();
+        screen->worksheets()->refresh();
         // The entries stay until the first page replaces them.
-        QCOMPARE(screen->worksheets().size(), 150);
-        QTRY_COMPARE(screen->worksheets().size(), 50);
+        QCOMPARE(modelRows(screen->worksheets()).size(), 150);
+        QTRY_COMPARE(modelRows(screen->worksheets()).size(), 50);
         QCOMPARE(m_service->requests().last().apiTarget(), QByteArray(kContents) + "?per_page=50");
         QCOMPARE(m_app->records().contentList.size(), 50);
         scrollToEnd(screen);
-        QTRY_COMPARE(screen->worksheets().size(), 100);
+        QTRY_COMPARE(modelRows(screen->worksheets()).size(), 100);
         QCOMPARE(m_service->requests().last().apiTarget(), QByteArray(kContents) + "?per_page=50&page=2");
     }
 
@@ -275,7 +276,7 @@ private Q_SLOTS:
     {
         serveSection(120);
         WorksheetContentPage *screen = open();
-        QTRY_COMPARE(screen->worksheets().size(), 50);
+        QTRY_COMPARE(modelRows(screen->worksheets()).size(), 50);
         FakeResponse held = FakeResponse::json(page(2, 120));
         held.hold = true;
         m_service->on("GET", QLatin1String(kContents), [&](const RecordedRequest &request) {
@@ -284,14 +285,14 @@ private Q_SLOTS:
         });
         scrollToEnd(screen);
         QTRY_COMPARE(m_service->heldCount(), 1);
-        screen->refresh();
+        screen->worksheets()->refresh();
         QTRY_COMPARE(m_service->requestCount(), 3);
         QTest::qWait(50);
-        QVERIFY(!screen->spinnerShown());
+        QVERIFY(!screen->worksheets()->loadingMore());
         m_service->releaseHeld();
         QTest::qWait(200);
         // Page 2 of the old list is not appended to the new one.
-        QCOMPARE(screen->worksheets().size(), 50);
+        QCOMPARE(modelRows(screen->worksheets()).size(), 50);
         QCOMPARE(m_app->records().contentList.size(), 50);
     }
 
@@ -309,36 +310,36 @@ private Q_SLOTS:
         QFETCH(FakeResponse, answer);
         serveSection(120);
         WorksheetContentPage *screen = open();
-        QTRY_COMPARE(screen->worksheets().size(), 50);
+        QTRY_COMPARE(modelRows(screen->worksheets()).size(), 50);
         m_service->on("GET", QLatin1String(kContents), answer);
         scrollToEnd(screen);
-        QTRY_VERIFY(screen->errorShown());
-        QVERIFY(!screen->spinnerShown());
-        QCOMPARE(screen->worksheets().size(), 50);
+        QTRY_VERIFY(screen->worksheets()->pageFailed());
+        QVERIFY(!screen->worksheets()->loadingMore());
+        QCOMPARE(modelRows(screen->worksheets()).size(), 50);
         QCOMPARE(m_app->records().contentList.size(), 50);
         const QByteArray failedTarget = m_service->requests().last().apiTarget();
         QCOMPARE(failedTarget, QByteArray(kContents) + "?per_page=50&page=2");
 
         serveSection(120);
-        screen->loadPageContents(); // "try_again"
-        QVERIFY(screen->spinnerShown());
-        QVERIFY(!screen->errorShown());
-        QTRY_COMPARE(screen->worksheets().size(), 100);
+        screen->worksheets()->loadPageContents(); // "try_again"
+        QVERIFY(screen->worksheets()->loadingMore());
+        QVERIFY(!screen->worksheets()->pageFailed());
+        QTRY_COMPARE(modelRows(screen->worksheets()).size(), 100);
         QCOMPARE(m_service->requests().last().apiTarget(), failedTarget);
-        QVERIFY(!screen->errorShown());
+        QVERIFY(!screen->worksheets()->pageFailed());
     }
 
     void aFirstPageWithoutPagingDataNeverPages()
     {
         serveSection(120, false);
         WorksheetContentPage *screen = open();
-        QTRY_COMPARE(screen->worksheets().size(), 50);
+        QTRY_COMPARE(modelRows(screen->worksheets()).size(), 50);
         scrollToEnd(screen);
-        screen->loadPageContents();
+        screen->worksheets()->loadPageContents();
         QTest::qWait(100);
         QCOMPARE(m_service->requestCount(), 1);
-        QVERIFY(!screen->spinnerShown());
-        QVERIFY(!screen->errorShown());
+        QVERIFY(!screen->worksheets()->loadingMore());
+        QVERIFY(!screen->worksheets()->pageFailed());
     }
 
     void aNextLinkOffTheServiceIsNotRequested()
@@ -353,9 +354,9 @@ private Q_SLOTS:
             return FakeResponse::json(answer);
         });
         WorksheetContentPage *screen = open();
-        QTRY_COMPARE(screen->worksheets().size(), 50);
+        QTRY_COMPARE(modelRows(screen->worksheets()).size(), 50);
         scrollToEnd(screen);
-        QTRY_VERIFY(screen->errorShown());
+        QTRY_VERIFY(screen->worksheets()->pageFailed());
         QCOMPARE(m_service->requestCount(), 1);
     }
 
@@ -379,7 +380,7 @@ private Q_SLOTS:
     {
         serveSection(3);
         WorksheetContentPage *screen = open();
-        QTRY_COMPARE(screen->worksheets().size(), 3);
+        QTRY_COMPARE(modelRows(screen->worksheets()).size(), 3);
         screen->openWorksheet(7); // no such worksheet
         QCOMPARE(m_app->navigator()->depth(), 1);
         screen->openWorksheet(1);

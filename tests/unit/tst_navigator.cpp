@@ -1,6 +1,7 @@
 #include "app/navigator.h"
 
 #include <QSignalSpy>
+#include <QAbstractItemModelTester>
 #include <QTest>
 #include <QTimer>
 
@@ -45,6 +46,7 @@ private Q_SLOTS:
     void pushAndPopKeepOrderAndDeleteClosedScreens()
     {
         Navigator nav;
+        QAbstractItemModelTester tester(&nav, QAbstractItemModelTester::FailureReportingMode::QtTest);
         page(nav, QStringLiteral("a"));
         QPointer<Screen> b = page(nav, QStringLiteral("b"));
         QSignalSpy closed(b.data(), &Screen::closed);
@@ -61,6 +63,7 @@ private Q_SLOTS:
     void replacementAndRemoveAll()
     {
         Navigator nav;
+        QAbstractItemModelTester tester(&nav, QAbstractItemModelTester::FailureReportingMode::QtTest);
         page(nav, QStringLiteral("splash"));
         nav.pushReplacement(new TestScreen, {}, QStringLiteral("loading"));
         QCOMPARE(nav.routeNames(), QStringList({"loading"}));
@@ -73,6 +76,7 @@ private Q_SLOTS:
     void popCountAndUntilFirst()
     {
         Navigator nav;
+        QAbstractItemModelTester tester(&nav, QAbstractItemModelTester::FailureReportingMode::QtTest);
         for (const char *name : {"a", "b", "c", "d", "e"})
             page(nav, QString::fromLatin1(name));
         nav.popCount(2);
@@ -88,6 +92,7 @@ private Q_SLOTS:
     void revealedOnlyWhenTopChanges()
     {
         Navigator nav;
+        QAbstractItemModelTester tester(&nav, QAbstractItemModelTester::FailureReportingMode::QtTest);
         auto *first = page(nav, QStringLiteral("a"));
         page(nav, QStringLiteral("b"));
         nav.pop();
@@ -113,6 +118,7 @@ private Q_SLOTS:
         QFETCH(bool, refuse);
         QFETCH(int, depthAfter);
         Navigator nav;
+        QAbstractItemModelTester tester(&nav, QAbstractItemModelTester::FailureReportingMode::QtTest);
         page(nav, QStringLiteral("home"));
         nav.push(new TestScreen(RouteKind(kind), refuse), QStringLiteral("top"));
         nav.back();
@@ -122,6 +128,7 @@ private Q_SLOTS:
     void backNeverClosesTheLastRoute()
     {
         Navigator nav;
+        QAbstractItemModelTester tester(&nav, QAbstractItemModelTester::FailureReportingMode::QtTest);
         page(nav, QStringLiteral("only"));
         nav.back();
         QCOMPARE(nav.depth(), 1);
@@ -130,6 +137,7 @@ private Q_SLOTS:
     void scrimClosesOnlyOrdinaryModalsOnTop()
     {
         Navigator nav;
+        QAbstractItemModelTester tester(&nav, QAbstractItemModelTester::FailureReportingMode::QtTest);
         page(nav, QStringLiteral("home"));
         auto *proof = page(nav, QStringLiteral("proof"), RouteKind::BackProofDialog);
         nav.scrimClicked(proof);
@@ -144,6 +152,7 @@ private Q_SLOTS:
     void coveredRole()
     {
         Navigator nav;
+        QAbstractItemModelTester tester(&nav, QAbstractItemModelTester::FailureReportingMode::QtTest);
         page(nav, QStringLiteral("a"));
         page(nav, QStringLiteral("b"));
         page(nav, QStringLiteral("dialog"), RouteKind::Dialog);
@@ -157,6 +166,7 @@ private Q_SLOTS:
     void pushForResultCompletesWithTheCloseValue()
     {
         Navigator nav;
+        QAbstractItemModelTester tester(&nav, QAbstractItemModelTester::FailureReportingMode::QtTest);
         page(nav, QStringLiteral("home"));
         auto *dialog = new TestScreen(RouteKind::Dialog);
         QVariant got;
@@ -176,6 +186,7 @@ private Q_SLOTS:
     void closingAMiddleRoute()
     {
         Navigator nav;
+        QAbstractItemModelTester tester(&nav, QAbstractItemModelTester::FailureReportingMode::QtTest);
         page(nav, QStringLiteral("a"));
         auto *b = page(nav, QStringLiteral("b"), RouteKind::Dialog);
         page(nav, QStringLiteral("c"), RouteKind::Dialog);

@@ -13,6 +13,7 @@
 #include <QBuffer>
 #include <QFile>
 #include <QGuiApplication>
+#include <QAbstractItemModelTester>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -20,6 +21,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QQmlApplicationEngine>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QTest>
@@ -261,6 +263,94 @@ private Q_SLOTS:
         QCOMPARE(m_warnings.take(), QStringList());
     }
 
+    // Two pages of `perPage` rows at `path`: the first links to the second, the second ends the list.
+    void serveTwoPages(const QString &path, const QJsonObject &rows, int perPage)
+    {
+        const QJsonArray all = rows.value("data").toArray();
+        const auto page = [all, perPage, path, this](int number) {
+            QJsonArray data;
+            for (int i = (number - 1) * perPage; i < number * perPage; ++i)
+                data.append(all.at(i));
+            const QJsonValue next =
+                number == 1 ? QJsonValue(m_service->url(path + QStringLiteral("?per_page=50&page=2"))) : QJsonValue();
+            return QJsonObject{{"data", data},
+                               {"meta", QJsonObject{{"pagination", QJsonObject{{"current_page", number},
+                                                                              {"total_pages", 2},
+                                                                              {"links", QJsonObject{{"next", next}}}}}}}};
+        };
+        m_service->on("GET", path, [page](const RecordedRequest &request) {
+            return FakeResponse::json(page(request.query().hasQueryItem(QStringLiteral("page")) ? 2 : 1));
+        });
+    }
+
+    // The list the student scrolls: the visible list view holding `rows` rows.
+    QQuickItem *visibleList(int rows) const
+    {
+        return findItemIf(m_harness.window()->contentItem(), [rows](QQuickItem *item) {
+            return item->inherits("QQuickListView") && item->isVisible() && item->property("count").toInt() == rows;
+        });
+    }
+
+    static int firstVisibleRow(QQuickItem *list)
+    {
+        int row = -1;
+        QMetaObject::invokeMethod(list, "indexAt", Q_RETURN_ARG(int, row),
+                                  Q_ARG(qreal, list->property("contentX").toReal() + list->width() / 2),
+                                  Q_ARG(qreal, list->property("contentY").toReal() + 1));
+        return row;
+    }
+
+    // A student who scrolls to the end of the first page stays where they are while the second
+    // page arrives below, instead of being thrown back to the first row.
+    void scrollPositionSurvivesTheNextPage_data()
+    {
+        QTest::addColumn<bool>("worksheets");
+        QTest::newRow("lessons") << false;
+        QTest::newRow("worksheets") << true;
+    }
+    void scrollPositionSurvivesTheNextPage()
+    {
+        QFETCH(bool, worksheets);
+        QVERIFY(m_harness.start(QStringLiteral("en"), QSize(1366, 768)));
+        MyApp &app = *m_harness.app();
+        Navigator &nav = *app.navigator();
+        nav.push(new Below, QStringLiteral("course-sections"));
+        Screen *screen = nullptr;
+        PagedListModel *model = nullptr;
+        if (worksheets) {
+            serveTwoPages(QStringLiteral("/course/5/section/7/worksheeet-contents"), worksheetsAnswer(100), 50);
+            auto *page = new WorksheetContentPage(app, 5, 7, QStringLiteral("Physics"), QStringLiteral("Unit 2"));
+            model = page->worksheets();
+            screen = page;
+        } else {
+            serveTwoPages(QStringLiteral("/course/5/section/8/contents"), lessonsAnswer(100), 50);
+            auto *page = new CourseSectionContentPage(app, QJsonObject(), 5, QStringLiteral("Physics"), true, 8,
+                                                      QStringLiteral("Unit 2"), std::nullopt);
+            model = page->lessons();
+            screen = page;
+        }
+        QAbstractItemModelTester tester(model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+        nav.push(screen, QStringLiteral("section-content"));
+        QTRY_COMPARE(model->status(), LoadStatus::Loaded);
+        QCOMPARE(model->rowCount(), 50);
+
+        QQuickItem *list = nullptr;
+        QTRY_VERIFY((list = visibleList(50)) != nullptr);
+        // To the end of the list, as a flick would leave it.
+        QTRY_VERIFY(list->property("contentHeight").toReal() > list->height());
+        const qreal end = list->property("originY").toReal() + list->property("contentHeight").toReal() - list->height();
+        list->setProperty("contentY", end);
+        const int before = firstVisibleRow(list);
+        QVERIFY2(before > 30, qPrintable(QString::number(before)));
+
+        QTRY_COMPARE(model->rowCount(), 100);
+        QTRY_COMPARE(list->property("count").toInt(), 100);
+        QTest::qWait(100);
+        QCOMPARE(firstVisibleRow(list), before);
+        QVERIFY(!model->loadingMore());
+        m_harness.shoot(QStringLiteral("en-%1-second-page-appended").arg(worksheets ? "worksheets" : "lessons"));
+    }
+
     void screens_data()
     {
         QTest::addColumn<QString>("language");
@@ -279,7 +369,7 @@ private Q_SLOTS:
         auto *worksheets = new WorksheetContentPage(app, 5, 4, QStringLiteral("الفيزياء"),
                                                     QStringLiteral("أوراق الوحدة الأولى"));
         nav.push(worksheets, QStringLiteral("worksheet-content"));
-        QTRY_COMPARE(worksheets->listState(), int(WorksheetContentPage::Loaded));
+        QTRY_COMPARE(worksheets->worksheets()->status(), LoadStatus::Loaded);
         QTest::qWait(400);
         m_harness.shoot(language + QStringLiteral("-worksheets"));
 
@@ -329,13 +419,13 @@ private Q_SLOTS:
         auto *paged = new WorksheetContentPage(app, 5, 7, QStringLiteral("الفيزياء"),
                                                QStringLiteral("أوراق الوحدة الثانية"));
         nav.push(paged, QStringLiteral("worksheet-content"));
-        QTRY_COMPARE(paged->listState(), int(WorksheetContentPage::Loaded));
-        paged->loadPageContents();
+        QTRY_COMPARE(paged->worksheets()->status(), LoadStatus::Loaded);
+        paged->worksheets()->loadPageContents();
         QTRY_COMPARE(m_service->heldCount(), 1);
         QTest::qWait(400);
         m_harness.shoot(language + QStringLiteral("-worksheets-spinner-bar"));
         m_service->releaseHeld();
-        QTRY_VERIFY(paged->errorShown());
+        QTRY_VERIFY(paged->worksheets()->pageFailed());
         QTest::qWait(300);
         m_harness.shoot(language + QStringLiteral("-worksheets-error-bar"));
         paged->goBack();
@@ -345,7 +435,7 @@ private Q_SLOTS:
             new CourseSectionContentPage(app, QJsonObject(), 5, QStringLiteral("الفيزياء"), true, 9,
                                          QStringLiteral("الوحدة الأولى: الحركة"), std::nullopt);
         nav.push(lessons, QStringLiteral("course-section-content"));
-        QTRY_COMPARE(lessons->listState(), int(CourseSectionContentPage::Loaded));
+        QTRY_COMPARE(lessons->lessons()->status(), LoadStatus::Loaded);
         QTest::qWait(2000);
         m_harness.shoot(language + QStringLiteral("-lessons"));
 
@@ -354,7 +444,7 @@ private Q_SLOTS:
         auto *playing = qobject_cast<CourseSectionContentPage *>(nav.top());
         QVERIFY(playing && playing != lessons);
         QTRY_VERIFY(!playing->videoLoading());
-        QTRY_COMPARE(playing->listState(), int(CourseSectionContentPage::Loaded));
+        QTRY_COMPARE(playing->lessons()->status(), LoadStatus::Loaded);
         // The list comes to the playing lesson 2 seconds after it is reloaded.
         QTest::qWait(2600);
         m_harness.shoot(language + QStringLiteral("-lesson-playing"));
