@@ -15,6 +15,8 @@
 #include "app/navigator.h"
 #include "app/screen.h"
 #include "player/vlc_instance.h"
+#include "player/vlc_lesson_player.h"
+#include "screens/screen_routes.h"
 #include "services/networking.h"
 #include "services/qiro_restfulapi.h"
 #include "services/settings_store.h"
@@ -269,6 +271,8 @@ int main(int argc, char *argv[])
     int status = 1;
     {
         MyApp root;
+        registerScreenRoutes(root.routes());
+        root.setLessonPlayers(player::vlcLessonPlayers());
         QQmlApplicationEngine engine;
         ui::prepareEngine(engine, root);
         auto session = [&]() -> QCoro::Task<> {

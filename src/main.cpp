@@ -3,7 +3,7 @@
 #include "platform/url_scheme.h"
 #include "player/vlc_instance.h"
 #include "player/vlc_lesson_player.h"
-#include "screens/section_content_screens.h"
+#include "screens/screen_routes.h"
 #include "services/networking.h"
 #include "services/settings_store.h"
 #include "ui/milestones.h"
@@ -81,14 +81,14 @@ int main(int argc, char *argv[])
     links.addLink(link);
 
     MyHttpOverrides::install();
-    player::installLessonPlayers();
-    registerSectionContentScreens();
     UrlSchemeRegistration::registerScheme(QCoreApplication::applicationFilePath());
 
     ui::loadFonts();
     ui::selectStyle();
     MyApp root;
     root.setLinkStream(&links);
+    registerScreenRoutes(root.routes());
+    root.setLessonPlayers(player::vlcLessonPlayers());
     QQmlApplicationEngine engine;
     ui::prepareEngine(engine, root);
     QObject::connect(root.navigator(), &Navigator::exitRequested, &app, &QCoreApplication::quit,

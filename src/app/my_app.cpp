@@ -90,4 +90,13 @@ void MyApp::rebuild()
     Q_EMIT languageChanged();
 }
 
+LessonPlayer *MyApp::makeLessonPlayer(QObject *parent) const
+{
+    if (m_lessonPlayers) {
+        if (LessonPlayer *player = m_lessonPlayers(parent))
+            return player;
+    }
+    return LessonPlayer::silent(parent);
+}
+
 } // namespace qiro

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "app/navigator.h"
+#include "app/routes.h"
+#include "player/lesson_player.h"
 #include "platform/link_stream.h"
 #include "language/locale.h"
 #include "language/localization_delegates.h"
@@ -49,6 +51,12 @@ public:
     [[nodiscard]] ThemeData *theme() { return &m_theme; }
     [[nodiscard]] Navigator *navigator() { return &m_navigator; }
     [[nodiscard]] RecordLists &records() { return m_records; }
+    // Where the screens lead (filled at start-up, or by a test).
+    [[nodiscard]] Routes &routes() { return m_routes; }
+
+    // How lesson screens make their player; a silent one until a factory is set.
+    void setLessonPlayers(LessonPlayer::Factory factory) { m_lessonPlayers = std::move(factory); }
+    [[nodiscard]] LessonPlayer *makeLessonPlayer(QObject *parent) const;
 
     // The stream of "qiro:" links, where the platform offers one (not owned).
     void setLinkStream(LinkStream *links) { m_links = links; }
@@ -68,6 +76,8 @@ private:
     ThemeData m_theme;
     Navigator m_navigator;
     RecordLists m_records;
+    Routes m_routes;
+    LessonPlayer::Factory m_lessonPlayers;
     std::unique_ptr<SpecificLocalizationDelegate> m_override;
     TranslationsDelegate m_translationsDelegate;
     const LocalizationDelegate *m_loadedBy = nullptr;

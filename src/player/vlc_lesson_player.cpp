@@ -680,9 +680,9 @@ void VlcLessonPlayer::release()
     }
 }
 
-void installLessonPlayers()
+LessonPlayer::Factory vlcLessonPlayers()
 {
-    LessonPlayer::setFactory([](QObject *parent) -> LessonPlayer * { return new VlcLessonPlayer(parent); });
+    return [](QObject *parent) -> LessonPlayer * { return new VlcLessonPlayer(parent); };
 }
 
 } // namespace qiro::player

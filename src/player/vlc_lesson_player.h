@@ -1,6 +1,6 @@
 #pragma once
 
-#include "screens/lesson_player.h"
+#include "player/lesson_player.h"
 
 #include <memory>
 
@@ -85,7 +85,7 @@ private:
     bool m_released = false;
 };
 
-// Makes lesson screens use libVLC's player. Called once at start-up, after the instance is made.
-void installLessonPlayers();
+// How lesson screens make libVLC's player; the program hands it to its root at start-up.
+[[nodiscard]] LessonPlayer::Factory vlcLessonPlayers();
 
 } // namespace qiro::player

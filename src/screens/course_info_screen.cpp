@@ -123,31 +123,23 @@ std::optional<CourseInfoPage::Details> CourseInfoPage::readDetails(const QJsonVa
     return details;
 }
 
-QCoro::Task<RequestResult> CourseInfoPage::getCourseInfo()
+void CourseInfoPage::takeDetails(const Details &details)
 {
-    QPointer<CourseInfoPage> self(this);
-    RequestResult answer = co_await ApiModel().getCourseInfo(m_courseId);
-    if (!self || !answer.isJson())
-        co_return answer;
-    if (const std::optional<Details> details = readDetails(answer.json())) {
-        if (details->courseImage)
-            m_courseImage = details->courseImage;
-        m_courseName = details->courseName;
-        m_className = details->className;
-        m_pathName = details->pathName;
-        m_details = details->details;
-        m_teacherName = details->teacherName;
-        m_teacherImage = details->teacherImage;
-        m_sectionCount = details->sectionCount;
-        m_sectionContentCount = details->sectionContentCount;
-        m_worksheetSectionCount = details->worksheetSectionCount;
-        m_worksheetContentCount = details->worksheetContentCount;
-        m_userSubscribed = details->userSubscribed;
-        m_enrolmentMethods = details->enrolmentMethods;
-        m_userEnrolmentInfo = details->userEnrolmentInfo;
-        Q_EMIT detailsChanged();
-    }
-    co_return answer;
+    if (details.courseImage)
+        m_courseImage = details.courseImage;
+    m_courseName = details.courseName;
+    m_className = details.className;
+    m_pathName = details.pathName;
+    m_details = details.details;
+    m_teacherName = details.teacherName;
+    m_teacherImage = details.teacherImage;
+    m_sectionCount = details.sectionCount;
+    m_sectionContentCount = details.sectionContentCount;
+    m_worksheetSectionCount = details.worksheetSectionCount;
+    m_worksheetContentCount = details.worksheetContentCount;
+    m_course = CourseContext::make(m_courseId, details.courseName, details.userSubscribed, details.enrolmentMethods,
+                                   details.userEnrolmentInfo);
+    Q_EMIT detailsChanged();
 }
 
 void CourseInfoPage::redraw()
@@ -157,16 +149,16 @@ void CourseInfoPage::redraw()
 
 QCoro::Task<> CourseInfoPage::requestDetails()
 {
-    QPointer<CourseInfoPage> self(this);
-    const quint64 generation = ++m_generation;
-    const RequestResult answer = co_await getCourseInfo();
-    if (!self)
-        co_return;
     // Only the newest request decides what shows; an older answer that arrives late is dropped.
-    if (generation == m_generation) {
-        const bool loaded = answer.isJson() && readDetails(answer.json()).has_value();
-        setViewState(loaded ? Loaded : Failed);
-    }
+    const Flow flow = startFlow();
+    const std::optional<RequestResult> answer =
+        co_await flow.request([this] { return ApiModel().getCourseInfo(m_courseId); });
+    if (!answer)
+        co_return;
+    const std::optional<Details> details = answer->isJson() ? readDetails(answer->json()) : std::nullopt;
+    if (details)
+        takeDetails(*details);
+    setViewState(details ? Loaded : Failed);
     Q_EMIT courseInfoAnswered();
 }
 
@@ -183,11 +175,9 @@ void CourseInfoPage::animateButton()
 
 void CourseInfoPage::openSections(int tab)
 {
-    if (m_viewState != Loaded || !navigator())
+    if (m_viewState != Loaded || !m_course || !navigator())
         return;
-    navigator()->push(new CourseSectionPage(m_app, m_courseId, m_sectionCount, m_worksheetSectionCount,
-                                            m_courseName, m_userSubscribed, m_enrolmentMethods,
-                                            m_userEnrolmentInfo, tab == 1 ? 1 : 0),
+    navigator()->push(new CourseSectionPage(m_app, m_course, m_sectionCount, m_worksheetSectionCount, tab == 1 ? 1 : 0),
                       QStringLiteral("course-sections"));
 }
 

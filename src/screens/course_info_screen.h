@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/routes.h"
 #include "app/screen.h"
 #include "services/networking.h"
 
@@ -66,13 +67,11 @@ public:
     [[nodiscard]] int sectionContentCount() const { return m_sectionContentCount; }
     [[nodiscard]] int worksheetSectionCount() const { return m_worksheetSectionCount; }
     [[nodiscard]] int worksheetContentCount() const { return m_worksheetContentCount; }
-    [[nodiscard]] bool userSubscribed() const { return m_userSubscribed; }
-    [[nodiscard]] const QJsonValue &enrolmentMethods() const { return m_enrolmentMethods; }
-    [[nodiscard]] const QJsonValue &userEnrolmentInfo() const { return m_userEnrolmentInfo; }
+    [[nodiscard]] bool userSubscribed() const { return m_course && m_course->subscribed; }
+    // The course as its sections screens share it; null until the details are here.
+    [[nodiscard]] const Course &course() const { return m_course; }
     [[nodiscard]] int retryState() const { return m_retryState; }
 
-    // Requests the details, stores them when the answer holds them, and yields the answer.
-    QCoro::Task<RequestResult> getCourseInfo();
     // The retry button: spinner, a new request now, and when its own timer ends the label again
     // and one more request. A screen closed before then is left alone.
     Q_INVOKABLE void animateButton();
@@ -98,6 +97,7 @@ private:
     // The content is built anew: request the details; the view follows the newest outcome.
     void redraw();
     QCoro::Task<> requestDetails();
+    void takeDetails(const Details &details);
     void setViewState(ViewState state);
     void setRetryState(int state);
 
@@ -114,13 +114,10 @@ private:
     int m_sectionContentCount = 0;
     int m_worksheetSectionCount = 0;
     int m_worksheetContentCount = 0;
-    bool m_userSubscribed = false;
-    QJsonValue m_enrolmentMethods;
-    QJsonValue m_userEnrolmentInfo;
+    Course m_course;
     ViewState m_viewState = Waiting;
     int m_retryState = 0;
     int m_retryHoldMs = kRetryHoldMs;
-    quint64 m_generation = 0;
 };
 
 struct CourseInfoPage::Details

@@ -2,7 +2,7 @@
 
 #include "app/my_app.h"
 #include "app/view_url.h"
-#include "screens/lesson_player.h"
+#include "player/lesson_player.h"
 #include "services/qiro_restfulapi.h"
 #include "services/settings_store.h"
 
@@ -13,12 +13,6 @@
 namespace qiro {
 
 namespace {
-
-CourseSectionContentPage::SubscriptionFactory &subscriptionFactory()
-{
-    static CourseSectionContentPage::SubscriptionFactory factory;
-    return factory;
-}
 
 // The player takes web video only: a link of any other kind (a local file, a capture device)
 // is not played.
@@ -80,20 +74,16 @@ QCoro::Task<RequestResult> LessonListModel::requestPage(const QString &nextPageU
     return ApiModel().getCourseSectionContentsByPagination(nextPageUrl);
 }
 
-CourseSectionContentPage::CourseSectionContentPage(MyApp &app, QJsonValue enrolmentMethods, int courseId,
-                                                   QString courseName, bool userSubscribed, int sectionId,
-                                                   QString sectionName, std::optional<int> lessonIndex,
-                                                   QJsonValue userEnrolmentInfo, QObject *parent)
-    : Screen(parent), m_app(app), m_enrolmentMethods(std::move(enrolmentMethods)), m_courseId(courseId),
-      m_courseName(std::move(courseName)), m_userSubscribed(userSubscribed), m_sectionId(sectionId),
-      m_sectionName(std::move(sectionName)), m_lessonIndex(lessonIndex),
-      m_userEnrolmentInfo(std::move(userEnrolmentInfo))
+CourseSectionContentPage::CourseSectionContentPage(MyApp &app, Course course, int sectionId, QString sectionName,
+                                                   std::optional<int> lessonIndex, QObject *parent)
+    : Screen(parent), m_app(app), m_course(std::move(course)), m_sectionId(sectionId),
+      m_sectionName(std::move(sectionName)), m_lessonIndex(lessonIndex)
 {
     // The player is this screen's own: a replacement screen makes another, so closing this one
     // never touches what the next one plays.
-    m_player = LessonPlayer::create(this);
+    m_player = app.makeLessonPlayer(this);
 
-    m_lessons = new LessonListModel(*this, app.records().sectionContentList, courseId, sectionId);
+    m_lessons = new LessonListModel(*this, app.records().sectionContentList, m_course->id, sectionId);
     connect(this, &Screen::closed, this, &CourseSectionContentPage::onClosed);
 
     if (m_lessonIndex) {
@@ -112,6 +102,17 @@ CourseSectionContentPage::CourseSectionContentPage(MyApp &app, QJsonValue enrolm
     QTimer::singleShot(0, this, [this] { initPlayer(); });
 }
 
+CourseSectionContentPage::CourseSectionContentPage(MyApp &app, QJsonValue enrolmentMethods, int courseId,
+                                                   QString courseName, bool userSubscribed, int sectionId,
+                                                   QString sectionName, std::optional<int> lessonIndex,
+                                                   QJsonValue userEnrolmentInfo, QObject *parent)
+    : CourseSectionContentPage(app,
+                               CourseContext::make(courseId, std::move(courseName), userSubscribed,
+                                                   std::move(enrolmentMethods), std::move(userEnrolmentInfo)),
+                               sectionId, std::move(sectionName), lessonIndex, parent)
+{
+}
+
 CourseSectionContentPage::~CourseSectionContentPage()
 {
     if (!isClosed()) {
@@ -123,11 +124,6 @@ CourseSectionContentPage::~CourseSectionContentPage()
 QUrl CourseSectionContentPage::viewUrl() const
 {
     return qiro::viewUrl(QStringLiteral("screens/CourseSectionContentPage.qml"));
-}
-
-void CourseSectionContentPage::setSubscriptionScreen(SubscriptionFactory factory)
-{
-    subscriptionFactory() = std::move(factory);
 }
 
 QString CourseSectionContentPage::qualityText(const VideoQualityList &entry)
@@ -256,8 +252,10 @@ QCoro::Task<> CourseSectionContentPage::reloadAndScroll()
 
 CourseSectionContentPage *CourseSectionContentPage::replacementFor(int lessonIndex) const
 {
-    return new CourseSectionContentPage(m_app, m_enrolmentMethods, m_courseId, m_courseName, m_userSubscribed,
-                                        m_sectionId, m_sectionName, lessonIndex);
+    // A replacement carries no user enrolment info.
+    Course course = CourseContext::make(m_course->id, m_course->name, m_course->subscribed,
+                                        m_course->enrolmentMethods);
+    return new CourseSectionContentPage(m_app, std::move(course), m_sectionId, m_sectionName, lessonIndex);
 }
 
 void CourseSectionContentPage::openLesson(int index)
@@ -265,11 +263,11 @@ void CourseSectionContentPage::openLesson(int index)
     Navigator *nav = navigator();
     if (isClosed() || !nav || index < 0 || index >= m_lessons->rowCount())
         return;
-    if (!m_userSubscribed) {
-        if (!subscriptionFactory())
+    if (!m_course->subscribed) {
+        // Until this build has subscription screens, the click opens nothing.
+        if (!m_app.routes().has<SubscriptionRoute>())
             return;
-        LessonSubscriptionRoute route{m_courseId, m_courseName, m_enrolmentMethods, m_userEnrolmentInfo};
-        if (Screen *dialog = subscriptionFactory()(m_app, route))
+        if (Screen *dialog = m_app.routes().make(m_app, SubscriptionRoute{m_course}))
             nav->push(dialog, QStringLiteral("subscription"));
         return;
     }

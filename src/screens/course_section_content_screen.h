@@ -1,9 +1,10 @@
 #pragma once
 
 #include "app/paged_list_model.h"
+#include "app/routes.h"
 #include "app/screen.h"
 #include "model/course_section_content_list_data.h"
-#include "screens/lesson_player.h"
+#include "player/lesson_player.h"
 #include "services/networking.h"
 
 #include <QJsonValue>
@@ -48,16 +49,6 @@ private:
     int m_sectionId;
 };
 
-// What the subscription dialog of a course needs when a student who is not subscribed clicks
-// a lesson.
-struct LessonSubscriptionRoute
-{
-    int courseId = 0;
-    QString courseName;
-    QJsonValue enrolmentMethods;
-    QJsonValue userEnrolmentInfo;
-};
-
 // The lessons of one video section, 50 at a time, beside a video player for the chosen lesson,
 // its title and a quality menu. Choosing a lesson, or a quality, replaces the screen by a new
 // one that plays it. A subscribed student plays lessons; any other student is offered the
@@ -87,6 +78,8 @@ public:
     // The height of one lesson item in the list, for that scroll.
     static constexpr qreal kLessonItemExtent = 218.0;
 
+    CourseSectionContentPage(MyApp &app, Course course, int sectionId, QString sectionName,
+                             std::optional<int> lessonIndex, QObject *parent = nullptr);
     CourseSectionContentPage(MyApp &app, QJsonValue enrolmentMethods, int courseId, QString courseName,
                              bool userSubscribed, int sectionId, QString sectionName,
                              std::optional<int> lessonIndex, QJsonValue userEnrolmentInfo = {},
@@ -97,11 +90,6 @@ public:
     [[nodiscard]] RouteKind kind() const override { return RouteKind::FullScreenDialog; }
     // The back action closes the screen only when onWillPop() allows it.
     bool onBackRequested() override;
-
-    // How a lesson click of a student who is not subscribed opens the course's subscription
-    // dialog. While none is set, such a click does nothing.
-    using SubscriptionFactory = std::function<Screen *(MyApp &, const LessonSubscriptionRoute &)>;
-    static void setSubscriptionScreen(SubscriptionFactory factory);
 
     // The text the settings store keeps for a quality: its quality followed by its public name.
     [[nodiscard]] static QString qualityText(const VideoQualityList &entry);
@@ -119,7 +107,8 @@ public:
     Q_INVOKABLE [[nodiscard]] bool largeDisplay(qreal devicePixelRatio, qreal physicalWidth,
                                                 qreal physicalHeight) const;
 
-    [[nodiscard]] QString courseName() const { return m_courseName; }
+    [[nodiscard]] QString courseName() const { return m_course->name; }
+    [[nodiscard]] const Course &course() const { return m_course; }
     [[nodiscard]] QString sectionName() const { return m_sectionName; }
     [[nodiscard]] std::optional<int> lessonIndex() const { return m_lessonIndex; }
     [[nodiscard]] LessonListModel *lessons() const { return m_lessons; }
@@ -162,14 +151,10 @@ private:
     [[nodiscard]] PagedListModel *lessonList() const { return m_lessons; }
 
     MyApp &m_app;
-    QJsonValue m_enrolmentMethods;
-    int m_courseId;
-    QString m_courseName;
-    bool m_userSubscribed;
+    Course m_course;
     int m_sectionId;
     QString m_sectionName;
     std::optional<int> m_lessonIndex;
-    QJsonValue m_userEnrolmentInfo;
 
     LessonPlayer *m_player = nullptr;
     LessonListModel *m_lessons = nullptr;

@@ -11,18 +11,6 @@ namespace qiro {
 
 namespace {
 
-SectionContentRoutes::LessonsFactory &lessonsFactory()
-{
-    static SectionContentRoutes::LessonsFactory factory;
-    return factory;
-}
-
-SectionContentRoutes::WorksheetsFactory &worksheetsFactory()
-{
-    static SectionContentRoutes::WorksheetsFactory factory;
-    return factory;
-}
-
 template <typename Section> QVariantList sectionEntries(const QList<Section> &sections)
 {
     QVariantList entries;
@@ -35,45 +23,27 @@ template <typename Section> QVariantList sectionEntries(const QList<Section> &se
     return entries;
 }
 
-RequestResult notASectionList()
-{
-    return RequestResult::fromFailure({TransportFailure::Kind::Other, QStringLiteral("not a section list")});
-}
-
 } // namespace
 
-void SectionContentRoutes::setLessonsScreen(LessonsFactory factory)
-{
-    lessonsFactory() = std::move(factory);
-}
-
-void SectionContentRoutes::setWorksheetsScreen(WorksheetsFactory factory)
-{
-    worksheetsFactory() = std::move(factory);
-}
-
-Screen *SectionContentRoutes::lessonsScreen(MyApp &app, const LessonsRoute &route)
-{
-    return lessonsFactory() ? lessonsFactory()(app, route) : nullptr;
-}
-
-Screen *SectionContentRoutes::worksheetsScreen(MyApp &app, const WorksheetsRoute &route)
-{
-    return worksheetsFactory() ? worksheetsFactory()(app, route) : nullptr;
-}
-
-CourseSectionPage::CourseSectionPage(MyApp &app, int courseId, int sectionCount, int worksheetSectionCount,
-                                     QString courseName, bool userSubscribed, QJsonValue enrolmentMethods,
-                                     QJsonValue userEnrolmentInfo, int firstTab, QObject *parent)
-    : Screen(parent), m_app(app), m_courseId(courseId), m_sectionCount(std::max(0, sectionCount)),
-      m_worksheetSectionCount(std::max(0, worksheetSectionCount)), m_courseName(std::move(courseName)),
-      m_userSubscribed(userSubscribed), m_enrolmentMethods(std::move(enrolmentMethods)),
-      m_userEnrolmentInfo(std::move(userEnrolmentInfo)), m_firstTab(firstTab == 1 ? 1 : 0),
+CourseSectionPage::CourseSectionPage(MyApp &app, Course course, int sectionCount, int worksheetSectionCount,
+                                     int firstTab, QObject *parent)
+    : Screen(parent), m_app(app), m_course(std::move(course)), m_sectionCount(std::max(0, sectionCount)),
+      m_worksheetSectionCount(std::max(0, worksheetSectionCount)), m_firstTab(firstTab == 1 ? 1 : 0),
       m_currentTab(m_firstTab)
 {
     // No earlier course's sections may show, not even while this one's load.
     m_app.records().sectionList.clear();
     QTimer::singleShot(0, this, [this] { redraw(); });
+}
+
+CourseSectionPage::CourseSectionPage(MyApp &app, int courseId, int sectionCount, int worksheetSectionCount,
+                                     QString courseName, bool userSubscribed, QJsonValue enrolmentMethods,
+                                     QJsonValue userEnrolmentInfo, int firstTab, QObject *parent)
+    : CourseSectionPage(app,
+                        CourseContext::make(courseId, std::move(courseName), userSubscribed,
+                                            std::move(enrolmentMethods), std::move(userEnrolmentInfo)),
+                        sectionCount, worksheetSectionCount, firstTab, parent)
+{
 }
 
 CourseSectionPage::~CourseSectionPage() = default;
@@ -100,30 +70,6 @@ void CourseSectionPage::setRefreshing(bool refreshing)
     Q_EMIT refreshingChanged();
 }
 
-QCoro::Task<RequestResult> CourseSectionPage::getCourseSections(int courseId)
-{
-    QPointer<CourseSectionPage> self(this);
-    RequestResult answer = co_await ApiModel().getCourseSections(courseId);
-    if (!self)
-        co_return answer;
-    if (!CourseSectionListData::sectionData(m_app.records().sectionList,
-                                            answer.isJson() ? answer.json() : QJsonValue()))
-        co_return notASectionList();
-    co_return answer;
-}
-
-QCoro::Task<RequestResult> CourseSectionPage::getWorksheetSections(int courseId)
-{
-    QPointer<CourseSectionPage> self(this);
-    RequestResult answer = co_await ApiModel().getWorksheetSections(courseId);
-    if (!self)
-        co_return answer;
-    if (!WorksheetSectionListData::sectionData(m_app.records().worksheetSectionList,
-                                               answer.isJson() ? answer.json() : QJsonValue()))
-        co_return notASectionList();
-    co_return answer;
-}
-
 void CourseSectionPage::redraw()
 {
     loadVideoSections();
@@ -132,39 +78,38 @@ void CourseSectionPage::redraw()
 
 QCoro::Task<> CourseSectionPage::loadVideoSections()
 {
-    QPointer<CourseSectionPage> self(this);
-    const quint64 generation = ++m_videoGeneration;
+    const Flow flow = startFlow(VideoFlow);
     m_videoState = Waiting;
     m_videoSections.clear();
     Q_EMIT videoChanged();
-    const RequestResult answer = co_await getCourseSections(m_courseId);
-    if (!self || generation != m_videoGeneration)
+    const std::optional<RequestResult> answer =
+        co_await flow.request([this] { return ApiModel().getCourseSections(m_course->id); });
+    if (!answer)
         co_return;
-    if (answer.isJson()) {
+    // The shared list takes the sections (and is emptied by an answer that holds none).
+    const bool filled = static_cast<bool>(CourseSectionListData::sectionData(
+        m_app.records().sectionList, answer->isJson() ? answer->json() : QJsonValue()));
+    if (filled)
         m_videoSections = sectionEntries(m_app.records().sectionList);
-        m_videoState = Loaded;
-    } else {
-        m_videoState = Failed;
-    }
+    m_videoState = filled ? Loaded : Failed;
     Q_EMIT videoChanged();
 }
 
 QCoro::Task<> CourseSectionPage::loadWorksheetSections()
 {
-    QPointer<CourseSectionPage> self(this);
-    const quint64 generation = ++m_worksheetGeneration;
+    const Flow flow = startFlow(WorksheetFlow);
     m_worksheetState = Waiting;
     m_worksheetSections.clear();
     Q_EMIT worksheetChanged();
-    const RequestResult answer = co_await getWorksheetSections(m_courseId);
-    if (!self || generation != m_worksheetGeneration)
+    const std::optional<RequestResult> answer =
+        co_await flow.request([this] { return ApiModel().getWorksheetSections(m_course->id); });
+    if (!answer)
         co_return;
-    if (answer.isJson()) {
+    const bool filled = static_cast<bool>(WorksheetSectionListData::sectionData(
+        m_app.records().worksheetSectionList, answer->isJson() ? answer->json() : QJsonValue()));
+    if (filled)
         m_worksheetSections = sectionEntries(m_app.records().worksheetSectionList);
-        m_worksheetState = Loaded;
-    } else {
-        m_worksheetState = Failed;
-    }
+    m_worksheetState = filled ? Loaded : Failed;
     Q_EMIT worksheetChanged();
 }
 
@@ -184,16 +129,9 @@ void CourseSectionPage::openVideoSection(int index)
     if (index < 0 || index >= m_videoSections.size() || !navigator())
         return;
     const QVariantMap section = m_videoSections.at(index).toMap();
-    LessonsRoute route;
-    route.enrolmentMethods = m_enrolmentMethods;
-    route.courseId = m_courseId;
-    route.courseName = m_courseName;
-    route.userSubscribed = m_userSubscribed;
-    route.sectionId = section.value(QStringLiteral("identifier")).toInt();
-    route.sectionName = section.value(QStringLiteral("sectionName")).toString();
-    route.lesson = QJsonValue(QJsonValue::Null);
-    route.userEnrolmentInfo = m_userEnrolmentInfo;
-    if (Screen *screen = SectionContentRoutes::lessonsScreen(m_app, route))
+    const LessonsRoute route{m_course, section.value(QStringLiteral("identifier")).toInt(),
+                             section.value(QStringLiteral("sectionName")).toString(), std::nullopt};
+    if (Screen *screen = m_app.routes().make(m_app, route))
         navigator()->push(screen, QStringLiteral("course-section-content"));
 }
 
@@ -202,12 +140,9 @@ void CourseSectionPage::openWorksheetSection(int index)
     if (index < 0 || index >= m_worksheetSections.size() || !navigator())
         return;
     const QVariantMap section = m_worksheetSections.at(index).toMap();
-    WorksheetsRoute route;
-    route.courseId = m_courseId;
-    route.sectionId = section.value(QStringLiteral("identifier")).toInt();
-    route.courseName = m_courseName;
-    route.sectionName = section.value(QStringLiteral("sectionName")).toString();
-    if (Screen *screen = SectionContentRoutes::worksheetsScreen(m_app, route))
+    const WorksheetsRoute route{m_course, section.value(QStringLiteral("identifier")).toInt(),
+                                section.value(QStringLiteral("sectionName")).toString()};
+    if (Screen *screen = m_app.routes().make(m_app, route))
         navigator()->push(screen, QStringLiteral("worksheet-content"));
 }
 

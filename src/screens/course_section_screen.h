@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/routes.h"
 #include "app/screen.h"
 #include "services/networking.h"
 
@@ -12,45 +13,6 @@
 namespace qiro {
 
 class MyApp;
-
-// What a video section card hands to the lessons screen, in the order that screen takes it.
-struct LessonsRoute
-{
-    QJsonValue enrolmentMethods;
-    int courseId = 0;
-    QString courseName;
-    bool userSubscribed = false;
-    int sectionId = 0;
-    QString sectionName;
-    QJsonValue lesson; // the lesson to start with; null: none
-    QJsonValue userEnrolmentInfo;
-};
-
-// What a worksheet section card hands to the worksheets screen.
-struct WorksheetsRoute
-{
-    int courseId = 0;
-    int sectionId = 0;
-    QString courseName;
-    QString sectionName;
-};
-
-// Where the section cards lead. The lessons screen and the worksheets screen register how they
-// are made (once, at start-up); the sections screen pushes what the factory returns, as a
-// full-screen dialog on top of itself, under the route names "course-section-content" and
-// "worksheet-content". While a factory is not registered, a click on such a card opens nothing.
-class SectionContentRoutes
-{
-public:
-    using LessonsFactory = std::function<Screen *(MyApp &, const LessonsRoute &)>;
-    using WorksheetsFactory = std::function<Screen *(MyApp &, const WorksheetsRoute &)>;
-
-    static void setLessonsScreen(LessonsFactory factory);
-    static void setWorksheetsScreen(WorksheetsFactory factory);
-    // The screen to open, or null when no screen is registered.
-    [[nodiscard]] static Screen *lessonsScreen(MyApp &app, const LessonsRoute &route);
-    [[nodiscard]] static Screen *worksheetsScreen(MyApp &app, const WorksheetsRoute &route);
-};
 
 // The sections of one course in two tabs: video sections and worksheet sections. It decides
 // nothing about subscription; it hands what it received on to the lessons screen.
@@ -82,6 +44,8 @@ public:
     // How long the refresh indicator stays after a pull, whatever the requests do.
     static constexpr int kRefreshHoldMs = 10'000;
 
+    CourseSectionPage(MyApp &app, Course course, int sectionCount, int worksheetSectionCount, int firstTab,
+                      QObject *parent = nullptr);
     CourseSectionPage(MyApp &app, int courseId, int sectionCount, int worksheetSectionCount,
                       QString courseName, bool userSubscribed, QJsonValue enrolmentMethods,
                       QJsonValue userEnrolmentInfo, int firstTab, QObject *parent = nullptr);
@@ -89,8 +53,8 @@ public:
 
     [[nodiscard]] QUrl viewUrl() const override;
 
-    [[nodiscard]] int courseId() const { return m_courseId; }
-    [[nodiscard]] QString courseName() const { return m_courseName; }
+    [[nodiscard]] int courseId() const { return m_course->id; }
+    [[nodiscard]] QString courseName() const { return m_course->name; }
     [[nodiscard]] int firstTab() const { return m_firstTab; }
     [[nodiscard]] int currentTab() const { return m_currentTab; }
     void setCurrentTab(int tab);
@@ -101,10 +65,6 @@ public:
     [[nodiscard]] int videoPlaceholders() const { return m_sectionCount; }
     [[nodiscard]] int worksheetPlaceholders() const { return m_worksheetSectionCount; }
     [[nodiscard]] bool refreshing() const { return m_refreshing; }
-
-    // Load a list into its shared list and yield the answer.
-    QCoro::Task<RequestResult> getCourseSections(int courseId);
-    QCoro::Task<RequestResult> getWorksheetSections(int courseId);
 
     // The view's actions.
     Q_INVOKABLE void refresh();
@@ -127,14 +87,16 @@ private:
     QCoro::Task<> loadWorksheetSections();
     void setRefreshing(bool refreshing);
 
+    enum Flows
+    {
+        VideoFlow,
+        WorksheetFlow,
+    };
+
     MyApp &m_app;
-    int m_courseId;
+    Course m_course;
     int m_sectionCount;
     int m_worksheetSectionCount;
-    QString m_courseName;
-    bool m_userSubscribed;
-    QJsonValue m_enrolmentMethods;
-    QJsonValue m_userEnrolmentInfo;
     int m_firstTab;
     int m_currentTab;
     TabState m_videoState = Waiting;
@@ -143,8 +105,6 @@ private:
     QVariantList m_worksheetSections;
     bool m_refreshing = false;
     int m_refreshHoldMs = kRefreshHoldMs;
-    quint64 m_videoGeneration = 0;
-    quint64 m_worksheetGeneration = 0;
 };
 
 } // namespace qiro

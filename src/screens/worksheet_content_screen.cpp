@@ -43,13 +43,19 @@ QCoro::Task<RequestResult> WorksheetListModel::requestPage(const QString &nextPa
     return ApiModel().getWorksheetContentsByPagination(nextPageUrl);
 }
 
-WorksheetContentPage::WorksheetContentPage(MyApp &app, int courseId, int sectionId, QString courseName,
-                                           QString sectionName, QObject *parent)
-    : Screen(parent), m_courseId(courseId), m_sectionId(sectionId), m_courseName(std::move(courseName)),
-      m_sectionName(std::move(sectionName)),
-      m_worksheets(new WorksheetListModel(*this, app.records().contentList, courseId, sectionId))
+WorksheetContentPage::WorksheetContentPage(MyApp &app, Course course, int sectionId, QString sectionName,
+                                           QObject *parent)
+    : Screen(parent), m_course(std::move(course)), m_sectionId(sectionId), m_sectionName(std::move(sectionName)),
+      m_worksheets(new WorksheetListModel(*this, app.records().contentList, m_course->id, sectionId))
 {
     m_worksheets->load();
+}
+
+WorksheetContentPage::WorksheetContentPage(MyApp &app, int courseId, int sectionId, QString courseName,
+                                           QString sectionName, QObject *parent)
+    : WorksheetContentPage(app, CourseContext::make(courseId, std::move(courseName), false, {}), sectionId,
+                           std::move(sectionName), parent)
+{
 }
 
 WorksheetContentPage::~WorksheetContentPage() = default;
@@ -65,7 +71,7 @@ void WorksheetContentPage::openWorksheet(int index)
     if (isClosed() || index < 0 || index >= sheets.size() || !navigator())
         return;
     const WorksheetContentListData &sheet = sheets.at(index);
-    navigator()->push(new WorksheetPdfViewPage(m_courseName, sheet.sectionName.value_or(QString()),
+    navigator()->push(new WorksheetPdfViewPage(m_course->name, sheet.sectionName.value_or(QString()),
                                                sheet.file.value_or(QString())),
                       QStringLiteral("worksheet-pdf"));
 }

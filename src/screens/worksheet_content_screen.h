@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/paged_list_model.h"
+#include "app/routes.h"
 #include "app/screen.h"
 #include "model/worksheet_content_list_data.h"
 #include "services/networking.h"
@@ -49,6 +50,8 @@ class WorksheetContentPage final : public Screen
     Q_PROPERTY(qiro::PagedListModel *worksheets READ worksheetList CONSTANT)
 
 public:
+    WorksheetContentPage(MyApp &app, Course course, int sectionId, QString sectionName,
+                         QObject *parent = nullptr);
     WorksheetContentPage(MyApp &app, int courseId, int sectionId, QString courseName, QString sectionName,
                          QObject *parent = nullptr);
     ~WorksheetContentPage() override;
@@ -56,9 +59,9 @@ public:
     [[nodiscard]] QUrl viewUrl() const override;
     [[nodiscard]] RouteKind kind() const override { return RouteKind::FullScreenDialog; }
 
-    [[nodiscard]] int courseId() const { return m_courseId; }
+    [[nodiscard]] int courseId() const { return m_course->id; }
     [[nodiscard]] int sectionId() const { return m_sectionId; }
-    [[nodiscard]] QString courseName() const { return m_courseName; }
+    [[nodiscard]] QString courseName() const { return m_course->name; }
     [[nodiscard]] QString sectionName() const { return m_sectionName; }
     [[nodiscard]] WorksheetListModel *worksheets() const { return m_worksheets; }
 
@@ -69,9 +72,8 @@ public:
 private:
     [[nodiscard]] PagedListModel *worksheetList() const { return m_worksheets; }
 
-    int m_courseId;
+    Course m_course;
     int m_sectionId;
-    QString m_courseName;
     QString m_sectionName;
     WorksheetListModel *m_worksheets;
 };

@@ -1,6 +1,6 @@
 #include "ui/video_view.h"
 
-#include "screens/lesson_player.h"
+#include "player/lesson_player.h"
 
 #include <QQuickWindow>
 #include <QSGImageNode>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "screens/lesson_player.h"
+#include "player/lesson_player.h"
 
 #include <QImage>
 #include <QPointer>

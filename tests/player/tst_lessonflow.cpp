@@ -9,8 +9,8 @@
 #include "screens/course_info_screen.h"
 #include "screens/course_section_content_screen.h"
 #include "screens/course_section_screen.h"
-#include "screens/lesson_player.h"
-#include "screens/section_content_screens.h"
+#include "player/lesson_player.h"
+#include "screens/screen_routes.h"
 #include "screens/worksheet_content_screen.h"
 #include "screens/worksheet_pdf_view_screen.h"
 #include "services/networking.h"
@@ -70,8 +70,6 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(player::VlcInstance::initialise());
-        player::installLessonPlayers();
-        registerSectionContentScreens();
         ui::loadFonts();
         ui::selectStyle();
         // The videos are kept beside the tests, shared with the player's own test.
@@ -125,6 +123,8 @@ private Q_SLOTS:
         if (!m_harness.openWindow(QSize(1366, 768)))
             return;
         MyApp &app = *m_harness.app();
+        app.setLessonPlayers(player::vlcLessonPlayers());
+        registerScreenRoutes(app.routes());
         Navigator &nav = *app.navigator();
 
         auto *info = new CourseInfoPage(app, kSubscribedCourse, std::nullopt);

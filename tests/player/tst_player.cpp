@@ -6,7 +6,7 @@
 #include "media.h"
 #include "player/vlc_instance.h"
 #include "player/vlc_lesson_player.h"
-#include "screens/lesson_player.h"
+#include "player/lesson_player.h"
 #include "services/settings_store.h"
 #include "support/app_fixture.h"
 #include "ui/ui_setup.h"
@@ -490,9 +490,7 @@ void TestPlayer::twentyPlayersLeaveNothingBehind()
 void TestPlayer::factoryMakesLibVlcPlayers()
 {
     QObject parent;
-    player::installLessonPlayers();
-    LessonPlayer *made = LessonPlayer::create(&parent);
-    LessonPlayer::setFactory({});
+    LessonPlayer *made = player::vlcLessonPlayers()(&parent);
     QVERIFY(made);
     QCOMPARE(made->parent(), &parent);
     QVERIFY(qobject_cast<VlcLessonPlayer *>(made));

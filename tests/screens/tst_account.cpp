@@ -138,14 +138,12 @@ private Q_SLOTS:
         QJsonValue givenUser;
         QString givenLanguage;
         int givenCourses = -1;
-        MyAccountPage::setSubscriptionsScreen(
-            [&](MyApp &, const RequestResult &courses, const QJsonValue &user, const QString &language) {
-                givenCourses = courses.json().toObject().value(QStringLiteral("data")).toArray().size();
-                givenUser = user;
-                givenLanguage = language;
-                return new Host;
-            });
-        const auto unregister = qScopeGuard([] { MyAccountPage::setSubscriptionsScreen({}); });
+        m_app->routes().set<SubscriptionsRoute>([&](MyApp &, const SubscriptionsRoute &route) -> Screen * {
+            givenCourses = route.courses.json().toObject().value(QStringLiteral("data")).toArray().size();
+            givenUser = route.user;
+            givenLanguage = route.languageCode;
+            return new Host;
+        });
         saveLang(QStringLiteral("ar"));
         const QJsonObject amna = userWith("Amna Osman", "249912345678", "");
         auto *tab = accountTab(amna);

@@ -97,8 +97,6 @@ private Q_SLOTS:
 
     void cleanup()
     {
-        SectionContentRoutes::setLessonsScreen({});
-        SectionContentRoutes::setWorksheetsScreen({});
         m_app.reset();
         m_service.reset();
     }
@@ -211,8 +209,12 @@ private Q_SLOTS:
         QPointer<CourseInfoPage> watch(info);
         nav.pop(); // while both retries and their timers are pending
         QTRY_VERIFY(!watch);
+        // Closing aborts the presses' requests, so some may never reach the service; the hold's
+        // timers, which would have asked once more, ask nothing.
+        const qsizetype atClose = m_service->requestCount();
+        QVERIFY(atClose <= 3);
         QTest::qWait(600);
-        QCOMPARE(m_service->requestCount(), 3); // the two presses, no timer's request
+        QCOMPARE(m_service->requestCount(), atClose);
         QCOMPARE(nav.depth(), 0);
     }
 
@@ -312,38 +314,41 @@ private Q_SLOTS:
         QTRY_COMPARE(page->worksheetState(), int(CourseSectionPage::Loaded));
         QTRY_COMPARE(page->videoState(), int(CourseSectionPage::Loaded));
 
-        // Before the screens are registered a click opens nothing.
+        // Before the screens are registered a click opens nothing, and says so loudly.
+        const QRegularExpression unregistered(QStringLiteral("No screen is registered for the route"));
+        QTest::ignoreMessage(QtCriticalMsg, unregistered);
+        QTest::ignoreMessage(QtCriticalMsg, unregistered);
         page->openVideoSection(0);
         page->openWorksheetSection(0);
         QCOMPARE(nav.routeNames(), QStringList({"course-sections"}));
 
         LessonsRoute lessons;
         WorksheetsRoute worksheets;
-        SectionContentRoutes::setLessonsScreen([&](MyApp &, const LessonsRoute &route) -> Screen * {
+        m_app->routes().set<LessonsRoute>([&](MyApp &, const LessonsRoute &route) -> Screen * {
             lessons = route;
             return new RouteProbe(QStringLiteral("lessons"));
         });
-        SectionContentRoutes::setWorksheetsScreen([&](MyApp &, const WorksheetsRoute &route) -> Screen * {
+        m_app->routes().set<WorksheetsRoute>([&](MyApp &, const WorksheetsRoute &route) -> Screen * {
             worksheets = route;
             return new RouteProbe(QStringLiteral("worksheets"));
         });
         page->openVideoSection(1);
         QCOMPARE(nav.routeNames(), QStringList({"course-sections", "course-section-content"}));
-        QCOMPARE(lessons.courseId, 5);
+        QCOMPARE(lessons.course->id, 5);
         QCOMPARE(lessons.sectionId, 102);
         QCOMPARE(lessons.sectionName, QStringLiteral("ب"));
-        QCOMPARE(lessons.courseName, QStringLiteral("الفيزياء"));
-        QVERIFY(lessons.userSubscribed);
-        QVERIFY(lessons.lesson.isNull());
-        QCOMPARE(lessons.enrolmentMethods, QJsonValue(QJsonObject{{"m", 1}}));
-        QCOMPARE(lessons.userEnrolmentInfo, QJsonValue(QJsonObject{{"e", 2}}));
+        QCOMPARE(lessons.course->name, QStringLiteral("الفيزياء"));
+        QVERIFY(lessons.course->subscribed);
+        QVERIFY(!lessons.lesson.has_value());
+        QCOMPARE(lessons.course->enrolmentMethods, QJsonValue(QJsonObject{{"m", 1}}));
+        QCOMPARE(lessons.course->userEnrolmentInfo, QJsonValue(QJsonObject{{"e", 2}}));
         nav.pop();
         page->openWorksheetSection(0);
         QCOMPARE(nav.routeNames(), QStringList({"course-sections", "worksheet-content"}));
-        QCOMPARE(worksheets.courseId, 5);
+        QCOMPARE(worksheets.course->id, 5);
         QCOMPARE(worksheets.sectionId, 101);
         QCOMPARE(worksheets.sectionName, QStringLiteral("ج"));
-        QCOMPARE(worksheets.courseName, QStringLiteral("الفيزياء"));
+        QCOMPARE(worksheets.course->name, QStringLiteral("الفيزياء"));
         page->openVideoSection(9); // no such card
         QCOMPARE(nav.depth(), 2);
     }

@@ -1,8 +1,8 @@
 #include "app/my_app.h"
 #include "screens/course_section_content_screen.h"
 #include "screens/course_section_screen.h"
-#include "screens/lesson_player.h"
-#include "screens/section_content_screens.h"
+#include "player/lesson_player.h"
+#include "screens/screen_routes.h"
 #include "screens/worksheet_content_screen.h"
 #include "services/settings_store.h"
 #include "support/models.h"
@@ -201,25 +201,21 @@ private Q_SLOTS:
         resetSettings();
         authToken().clear();
         m_players.clear();
-        LessonPlayer::setFactory([this](QObject *parent) -> LessonPlayer * {
-            m_players.push_back(std::make_shared<PlayerLog>());
-            return new FakePlayer(m_players.back(), parent);
-        });
         m_service = std::make_unique<FakeService>();
         QVERIFY(m_service->start());
         m_service->installAsApi();
         m_app = std::make_unique<MyApp>();
+        m_app->setLessonPlayers([this](QObject *parent) -> LessonPlayer * {
+            m_players.push_back(std::make_shared<PlayerLog>());
+            return new FakePlayer(m_players.back(), parent);
+        });
         testModelsOfOpenedScreens(*m_app->navigator());
     }
 
     void cleanup()
     {
-        CourseSectionContentPage::setSubscriptionScreen({});
-        SectionContentRoutes::setLessonsScreen({});
-        SectionContentRoutes::setWorksheetsScreen({});
         m_app.reset();
         m_service.reset();
-        LessonPlayer::setFactory({});
     }
 
     void openedFromTheSectionsTheListLoadsAndNothingPlays()
@@ -448,19 +444,18 @@ private Q_SLOTS:
         QCOMPARE(m_players[0]->played, QList<QUrl>());
 
         // Where the subscription dialog plugs in.
-        LessonSubscriptionRoute received;
-        CourseSectionContentPage::setSubscriptionScreen(
-            [&](MyApp &, const LessonSubscriptionRoute &route) -> Screen * {
-                received = route;
-                return new Probe;
-            });
+        SubscriptionRoute received;
+        m_app->routes().set<SubscriptionRoute>([&](MyApp &, const SubscriptionRoute &route) -> Screen * {
+            received = route;
+            return new Probe;
+        });
         list->openLesson(0);
         QCOMPARE(m_app->navigator()->routeNames(),
                  QStringList({"course-sections", "course-section-content", "subscription"}));
-        QCOMPARE(received.courseId, 5);
-        QCOMPARE(received.courseName, QStringLiteral("الفيزياء"));
-        QCOMPARE(received.enrolmentMethods, QJsonValue(QJsonObject{{"methods", 1}}));
-        QCOMPARE(received.userEnrolmentInfo, QJsonValue(QJsonObject{{"enrolment", 2}}));
+        QCOMPARE(received.course->id, 5);
+        QCOMPARE(received.course->name, QStringLiteral("الفيزياء"));
+        QCOMPARE(received.course->enrolmentMethods, QJsonValue(QJsonObject{{"methods", 1}}));
+        QCOMPARE(received.course->userEnrolmentInfo, QJsonValue(QJsonObject{{"enrolment", 2}}));
         QCOMPARE(m_players.size(), size_t(1));
         QCOMPARE(m_players[0]->played, QList<QUrl>());
     }
@@ -595,7 +590,7 @@ private Q_SLOTS:
 
     void theSectionsScreenOpensTheRegisteredScreens()
     {
-        registerSectionContentScreens();
+        registerScreenRoutes(m_app->routes());
         m_service->on(
             "GET", QStringLiteral("/course/5/sections"),
             FakeResponse::json(QJsonObject{

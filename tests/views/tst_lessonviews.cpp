@@ -1,6 +1,6 @@
 #include "app/my_app.h"
 #include "screens/course_section_content_screen.h"
-#include "screens/lesson_player.h"
+#include "player/lesson_player.h"
 #include "screens/worksheet_content_screen.h"
 #include "screens/worksheet_pdf_view_screen.h"
 #include "services/settings_store.h"
@@ -230,10 +230,7 @@ private Q_SLOTS:
         m_warnings.install(pdfLoaderNoise);
         m_pdf = worksheetPdf();
         QVERIFY(m_pdf.startsWith("%PDF-"));
-        LessonPlayer::setFactory([](QObject *parent) -> LessonPlayer * { return new PicturePlayer(parent); });
     }
-
-    void cleanupTestCase() { LessonPlayer::setFactory({}); }
 
     void init()
     {
@@ -313,6 +310,7 @@ private Q_SLOTS:
         QFETCH(bool, worksheets);
         QVERIFY(m_harness.start(QStringLiteral("en"), QSize(1366, 768)));
         MyApp &app = *m_harness.app();
+        app.setLessonPlayers([](QObject *parent) -> LessonPlayer * { return new PicturePlayer(parent); });
         Navigator &nav = *app.navigator();
         nav.push(new Below, QStringLiteral("course-sections"));
         Screen *screen = nullptr;
@@ -362,6 +360,7 @@ private Q_SLOTS:
         QFETCH(QString, language);
         m_harness.start(language, QSize(1366, 768));
         MyApp &app = *m_harness.app();
+        app.setLessonPlayers([](QObject *parent) -> LessonPlayer * { return new PicturePlayer(parent); });
         Navigator &nav = *app.navigator();
         nav.push(new Below, QStringLiteral("course-sections"));
 

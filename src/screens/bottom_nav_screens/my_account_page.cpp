@@ -15,19 +15,6 @@
 
 namespace qiro {
 
-namespace {
-MyAccountPage::SubscriptionsFactory &subscriptionsFactory()
-{
-    static MyAccountPage::SubscriptionsFactory factory;
-    return factory;
-}
-} // namespace
-
-void MyAccountPage::setSubscriptionsScreen(SubscriptionsFactory factory)
-{
-    subscriptionsFactory() = std::move(factory);
-}
-
 MyAccountPage::MyAccountPage(MyApp &app, QJsonValue userResponse, RequestResult courseResponse,
                              QObject *parent)
     : QObject(parent), m_app(app), m_userResponse(std::move(userResponse)),
@@ -66,7 +53,7 @@ QVariantList MyAccountPage::menuEntries() const
     QVariantList entries;
     if (signedIn())
         entries << entry("profile", "my_account_edit_profile", "\ue853");
-    if (signedIn() && subscriptionsFactory())
+    if (signedIn() && m_app.routes().has<SubscriptionsRoute>())
         entries << entry("subscriptions", "my_subscription", "\ue064");
     entries << entry("how-to-subscribe", "my_account_how_to_subscription", "\ue873")
             << entry("about-us", "my_account_about_us", "\ue88e")
@@ -101,7 +88,7 @@ void MyAccountPage::openEntry(const QString &id)
         nav->push(new ProfileScreen(m_app), QStringLiteral("profile"));
     else if (id == QLatin1String("subscriptions")) {
         const QString language = getLang().value_or(QString());
-        if (Screen *screen = subscriptionsFactory()(m_app, m_courseResponse, m_userResponse, language))
+        if (Screen *screen = m_app.routes().make(m_app, SubscriptionsRoute{m_courseResponse, m_userResponse, language}))
             nav->push(screen, QStringLiteral("my-subscription"));
     } else if (id == QLatin1String("how-to-subscribe"))
         nav->push(new HowToSubscribePage(), QStringLiteral("how-to-subscribe"));

@@ -40,13 +40,6 @@ public:
     [[nodiscard]] QVariantList menuEntries() const;
     [[nodiscard]] QStringList menuEntryIds() const;
 
-    // How the subscriptions screen is made, given the course answer, the user answer and the
-    // language code. Registered once at start-up by the subscriptions screen; while nothing is
-    // registered the menu has no subscriptions entry (it would lead nowhere).
-    using SubscriptionsFactory =
-        std::function<Screen *(MyApp &, const RequestResult &, const QJsonValue &, const QString &)>;
-    static void setSubscriptionsScreen(SubscriptionsFactory factory);
-
     // The login button: the sign-in choice dialog.
     Q_INVOKABLE void openSignInChoice();
     // A click on a menu entry, by its id.

@@ -87,11 +87,11 @@ public:
     // object stays valid, reports Stopped and ignores every request. Safe to call twice.
     virtual void release() = 0;
 
-    // How lesson screens make their player. Until a maker is set (main() sets libVLC's), a
-    // player that plays nothing is made, so a machine without libVLC still shows its lessons.
+    // How lesson screens make their player (the application root keeps one; main() gives it
+    // libVLC's).
     using Factory = std::function<LessonPlayer *(QObject *parent)>;
-    static void setFactory(Factory factory);
-    [[nodiscard]] static LessonPlayer *create(QObject *parent);
+    // A player that plays nothing, for a program without a player library: its lessons still show.
+    [[nodiscard]] static LessonPlayer *silent(QObject *parent);
 
 Q_SIGNALS:
     void stateChanged();

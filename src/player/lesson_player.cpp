@@ -1,4 +1,4 @@
-#include "screens/lesson_player.h"
+#include "player/lesson_player.h"
 
 namespace qiro {
 
@@ -63,25 +63,10 @@ private:
     bool m_released = false;
 };
 
-LessonPlayer::Factory &factory()
-{
-    static LessonPlayer::Factory instance;
-    return instance;
-}
-
 } // namespace
 
-void LessonPlayer::setFactory(Factory maker)
+LessonPlayer *LessonPlayer::silent(QObject *parent)
 {
-    factory() = std::move(maker);
-}
-
-LessonPlayer *LessonPlayer::create(QObject *parent)
-{
-    if (factory()) {
-        if (LessonPlayer *player = factory()(parent))
-            return player;
-    }
     return new SilentPlayer(parent);
 }
 
