@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -21,7 +22,10 @@ ApplicationWindow {
     LayoutMirroring.childrenInherit: true
 
     Shortcut {
+        // This Qt's qmllint does not find StandardKey, the key sequences of Qt Gui.
+        // qmllint disable unqualified
         sequences: [StandardKey.Back, "Esc"]
+        // qmllint enable unqualified
         context: Qt.ApplicationShortcut
         onActivated: App.navigator.back()
     }

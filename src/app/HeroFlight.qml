@@ -52,7 +52,8 @@ Item {
         id: flyer
         objectName: "heroFlyer"
 
-        property real progress: 0
+        // From 0 to 1 along the flight; the animation below drives it.
+        property real progress
         readonly property rect to: {
             // Re-read on every step: the target may still be moving into place.
             progress

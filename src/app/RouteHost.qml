@@ -1,21 +1,20 @@
 import QtQuick
-import Qiro
 import Qiro.Core
 
 // One route of the stack: its view, and for modal routes the scrim around it.
 Item {
     id: host
 
+    // The roles of the navigator's rows.
     required property int index
-    required property QtObject screen
+    required property ScreenState screen
     required property url viewUrl
     required property int kind
     required property bool covered
     required property bool isTop
 
-    // Kinds, as the navigator numbers them.
-    readonly property bool isPage: kind === 0 || kind === 1
-    readonly property bool isSheet: kind === 4
+    readonly property bool isPage: kind === RouteKind.Page || kind === RouteKind.FullScreenDialog
+    readonly property bool isSheet: kind === RouteKind.BottomSheet
 
     z: index
     visible: !covered
@@ -48,7 +47,6 @@ Item {
     }
 
     // Modal routes come in softly; pages appear at once (the previous one is hidden).
-    opacity: 1
     Component.onCompleted: if (!isPage) fadeIn.start()
     NumberAnimation on opacity {
         id: fadeIn

@@ -5,10 +5,9 @@
 #include <QAbstractListModel>
 #include <QList>
 #include <QVariant>
-
-#include <qcoro/qcorotask.h>
-
+#include <QtQml/qqmlregistration.h>
 #include <functional>
+#include <qcoro/qcorotask.h>
 
 namespace qiro {
 
@@ -18,6 +17,8 @@ namespace qiro {
 class Navigator : public QAbstractListModel
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("owned by the root")
     Q_PROPERTY(int depth READ depth NOTIFY depthChanged)
     Q_PROPERTY(qiro::Screen *top READ top NOTIFY depthChanged)
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/load_status.h"
 #include "app/screen.h"
 #include "model/fill_result.h"
 #include "services/networking.h"
@@ -9,23 +10,10 @@
 #include <QList>
 #include <QString>
 #include <QTimer>
+#include <QtQml/qqmlregistration.h>
 #include <optional>
 
 namespace qiro {
-
-// How far a list's first page has come; the same for every list of the program.
-class LoadStatus
-{
-    Q_GADGET
-public:
-    enum Value
-    {
-        Waiting = 0,
-        Failed = 1,
-        Loaded = 2
-    };
-    Q_ENUM(Value)
-};
 
 // A list the service hands out a page at a time (50 entries, with a "next" link). The model
 // owns its requests and its paging: the first page fills it, each further page is appended as
@@ -39,7 +27,10 @@ public:
 class PagedListModel : public QAbstractListModel
 {
     Q_OBJECT
-    Q_PROPERTY(int status READ statusValue NOTIFY statusChanged)
+    QML_ELEMENT
+    QML_UNCREATABLE("made by its screen")
+    // How far the first page has come.
+    Q_PROPERTY(qiro::LoadStatus::Value status READ status NOTIFY statusChanged)
     Q_PROPERTY(int count READ count NOTIFY countChanged)
     Q_PROPERTY(bool loadingMore READ loadingMore NOTIFY barsChanged)
     Q_PROPERTY(bool pageFailed READ pageFailed NOTIFY barsChanged)
@@ -108,7 +99,6 @@ private:
     void resetPaging();
     // "current_page" and "links" → "next" of an answer's "meta" → "pagination".
     void takePosition(const QJsonValue &answer);
-    [[nodiscard]] int statusValue() const { return m_status; }
 
     Screen &m_screen;
     // The list's two flows: the first page, and the further pages of that first page.

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QHash>
+#include <QJSEngine>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <algorithm>
@@ -102,6 +103,13 @@ QString Translations::assetPath(const Locale &locale)
 {
     return state().assetRoot + QStringLiteral("/locale/i18n_") + locale.canonicalLanguageCode() +
            QStringLiteral(".json");
+}
+
+TranslationsNotifier *TranslationsNotifier::create(QQmlEngine *, QJSEngine *)
+{
+    TranslationsNotifier *notifier = Translations::notifier();
+    QJSEngine::setObjectOwnership(notifier, QJSEngine::CppOwnership);
+    return notifier;
 }
 
 TranslationsNotifier *Translations::notifier()

@@ -4,16 +4,22 @@
 
 #include <QObject>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
+
+class QJSEngine;
+class QQmlEngine;
 
 namespace qiro {
 
 // Announces every load of the process-wide table, so that views re-read their texts when the
 // language changes: a QML binding that reads `revision` (or connects to changed()) and calls text()
-// is evaluated again after each load. There is one, owned by Translations; hand it to QML with C++
-// ownership.
+// is evaluated again after each load. There is one, owned by Translations; the views know it as
+// the singleton "Tr".
 class TranslationsNotifier : public QObject
 {
     Q_OBJECT
+    QML_NAMED_ELEMENT(Tr)
+    QML_SINGLETON
     Q_PROPERTY(int revision READ revision NOTIFY changed)
 
 public:
@@ -21,6 +27,9 @@ public:
     [[nodiscard]] int revision() const { return m_revision; }
     // Translations::text, for QML.
     [[nodiscard]] Q_INVOKABLE QString text(const QString &key) const;
+
+    // The one notifier, for every engine; it stays C++'s, so no engine deletes it.
+    static TranslationsNotifier *create(QQmlEngine *, QJSEngine *);
 
 Q_SIGNALS:
     void changed();

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QObject>
 #include <QUrl>
+#include <QtQml/qqmlregistration.h>
 #include <functional>
 
 namespace qiro {
@@ -32,11 +33,14 @@ struct EqualizerSettings
 class LessonPlayer : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by its lesson screen")
     Q_PROPERTY(State state READ state NOTIFY stateChanged)
     Q_PROPERTY(QUrl source READ source NOTIFY sourceChanged)
-    // Milliseconds; the length is 0 while it is not known.
-    Q_PROPERTY(qint64 position READ position NOTIFY positionChanged)
-    Q_PROPERTY(qint64 length READ length NOTIFY positionChanged)
+    // Milliseconds; the length is 0 while it is not known. A QML number is a double, so QML gets
+    // them as one (whole milliseconds stay exact far beyond any lesson's length).
+    Q_PROPERTY(double position READ positionMs NOTIFY positionChanged)
+    Q_PROPERTY(double length READ lengthMs NOTIFY positionChanged)
     Q_PROPERTY(bool seekable READ seekable NOTIFY stateChanged)
     // 0..100 while the player fills its buffer.
     Q_PROPERTY(float bufferingProgress READ bufferingProgress NOTIFY bufferingProgressChanged)
@@ -103,6 +107,10 @@ Q_SIGNALS:
     void frameChanged();
     // The player reported an error. Lesson screens do not show it to the student.
     void errorOccurred();
+
+private:
+    [[nodiscard]] double positionMs() const { return static_cast<double>(position()); }
+    [[nodiscard]] double lengthMs() const { return static_cast<double>(length()); }
 };
 
 } // namespace qiro

@@ -1,14 +1,16 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Window
 import Qiro
+import Qiro.Core
 
 // The course catalogue: title, search, class chips, the pinned filter bar and the grid.
 Rectangle {
     id: view
 
-    required property QtObject page
+    required property AllCoursePageState page
 
     // 0 to 1: the tiles' entrance, played once per page.
     property real entrance: 0
@@ -104,14 +106,20 @@ Rectangle {
             Image {
                 anchors.fill: parent
                 source: "qrc:/assets/images/black_white_logo.png"
-                sourceSize: Qt.size(96, 96)
+                sourceSize.width: 96
+                sourceSize.height: 96
                 fillMode: Image.PreserveAspectFit
             }
         }
     }
 
-    GridView {
+    // The grid's header comes from a file of its own (see CatalogueHeader.qml).
+    readonly property Component headerComponent: Qt.createComponent("CatalogueHeader.qml")
+
+    CatalogueGrid {
         id: grid
+        page: view.page
+        onReleaseFocus: focusSink.forceActiveFocus()
         anchors.top: titleBar.bottom
         anchors.left: parent.left
         anchors.right: parent.right
@@ -153,134 +161,7 @@ Rectangle {
             }
         }
 
-        header: Column {
-            id: header
-            width: grid.width
-
-            // Search row.
-            Row {
-                width: parent.width
-                height: 72
-                leftPadding: 16
-                rightPadding: 16
-                spacing: 12
-
-                Rectangle {
-                    anchors.verticalCenter: parent.verticalCenter
-                    width: parent.width - 32 - 12 - searchButton.width
-                    height: 48
-                    radius: 24
-                    color: "white"
-                    border.color: searchField.activeFocus ? Ui.primary : "#E0E0E0"
-
-                    TextField {
-                        id: searchField
-                        anchors.fill: parent
-                        anchors.leftMargin: 20
-                        anchors.rightMargin: 20
-                        background: null
-                        placeholderText: Ui.t("course_search")
-                        font.family: Ui.fontFamily
-                        font.pixelSize: 18
-                        verticalAlignment: TextInput.AlignVCenter
-                        selectByMouse: true
-                        text: view.page.searchText
-                        onTextEdited: view.page.searchText = text
-                    }
-                }
-                Rectangle {
-                    id: searchButton
-                    anchors.verticalCenter: parent.verticalCenter
-                    width: 52
-                    height: 52
-                    radius: 26
-                    color: searchArea.pressed ? Qt.darker(Ui.primary, 1.15) : Ui.primary
-                    Text {
-                        anchors.centerIn: parent
-                        text: "\ue8b6"
-                        font.family: Ui.iconFont
-                        font.pixelSize: 26
-                        color: "white"
-                    }
-                    MouseArea {
-                        id: searchArea
-                        anchors.fill: parent
-                        cursorShape: Qt.PointingHandCursor
-                        onClicked: {
-                            focusSink.forceActiveFocus()
-                            view.page.search()
-                        }
-                    }
-                }
-            }
-
-            // Class chips.
-            ListView {
-                id: chips
-                width: parent.width
-                height: Math.max(48, (Window.window ? Window.window.height : 720) * 0.1)
-                orientation: ListView.Horizontal
-                spacing: 8
-                leftMargin: 16
-                rightMargin: 16
-                clip: true
-                model: view.page.classChips
-                boundsBehavior: Flickable.StopAtBounds
-
-                delegate: Rectangle {
-                    id: chip
-                    required property var modelData
-                    readonly property bool selected: modelData.identifier === view.page.selectedClass
-                    anchors.verticalCenter: parent ? parent.verticalCenter : undefined
-                    height: 36
-                    width: chipRow.implicitWidth + 20
-                    radius: 18
-                    color: selected ? "#BDBDBD" : (chipArea.containsMouse ? "#E8E8E8" : "#EEEEEE")
-
-                    Row {
-                        id: chipRow
-                        anchors.centerIn: parent
-                        spacing: 8
-                        Rectangle {
-                            anchors.verticalCenter: parent.verticalCenter
-                            width: 24
-                            height: 24
-                            radius: 12
-                            color: Ui.primary
-                            Text {
-                                anchors.centerIn: parent
-                                text: "E"
-                                rotation: 30
-                                color: "white"
-                                font.family: Ui.fontFamily
-                                font.pixelSize: 13
-                                font.bold: true
-                            }
-                        }
-                        Text {
-                            anchors.verticalCenter: parent.verticalCenter
-                            text: chip.modelData.className
-                            font.family: Ui.fontFamily
-                            font.pixelSize: 14
-                            color: "#212121"
-                        }
-                    }
-                    MouseArea {
-                        id: chipArea
-                        anchors.fill: parent
-                        hoverEnabled: true
-                        cursorShape: Qt.PointingHandCursor
-                        onClicked: view.page.selectClass(chip.modelData.identifier)
-                    }
-                }
-            }
-
-            // Room for the filter bar, which floats above the grid (below) so that it can stay.
-            Item {
-                width: parent.width
-                height: 52
-            }
-        }
+        header: view.headerComponent
 
         delegate: CourseListView {
             id: tileDelegate

@@ -1,25 +1,27 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 import QtQuick.Window
 import Qiro
+import Qiro.Core
 
 // A course's details; a shimmering skeleton while they load; a failure view with a retry button.
 Rectangle {
     id: view
 
-    required property QtObject screen
+    required property CourseInfoPageState screen
 
-    readonly property bool waiting: screen.viewState === 0
-    readonly property bool failed: screen.viewState === 2
+    readonly property bool waiting: screen.viewState === LoadStatus.Waiting
+    readonly property bool failed: screen.viewState === LoadStatus.Failed
     readonly property real winW: Window.window ? Window.window.width : width
     readonly property real winH: Window.window ? Window.window.height : height
 
     color: "white"
 
     // The shimmer: a sweep of light across the grey bars while loading.
-    property real shimmer: 0
+    property real shimmer
     NumberAnimation on shimmer {
         from: 0
         to: 1
@@ -232,7 +234,10 @@ Rectangle {
                                     if (landingAsked || width <= 0 || height <= 0)
                                         return
                                     landingAsked = true
+                                    // This Qt's qmllint takes Qt.callLater, a method, for a property.
+                                    // qmllint disable type
                                     Qt.callLater(Ui.landHero, coursePicture)
+                                    // qmllint enable type
                                 }
                                 anchors.fill: parent
                                 source: view.screen.courseImage
@@ -254,13 +259,13 @@ Rectangle {
                                 value: view.waiting ? "" : String(view.screen.sectionContentCount)
                                 label: Ui.t("course_video_section")
                                 icon: "\ue04a"
-                                MouseArea { anchors.fill: parent; enabled: !view.waiting; cursorShape: Qt.PointingHandCursor; onClicked: view.screen.openSections(0) }
+                                MouseArea { anchors.fill: parent; enabled: !view.waiting; cursorShape: Qt.PointingHandCursor; onClicked: view.screen.openSections(CourseSectionPageState.VideoTab) }
                             }
                             InfoBox {
                                 value: view.waiting ? "" : String(view.screen.worksheetContentCount)
                                 label: Ui.t("course_worksheet_section")
                                 icon: "\ue873"
-                                MouseArea { anchors.fill: parent; enabled: !view.waiting; cursorShape: Qt.PointingHandCursor; onClicked: view.screen.openSections(1) }
+                                MouseArea { anchors.fill: parent; enabled: !view.waiting; cursorShape: Qt.PointingHandCursor; onClicked: view.screen.openSections(CourseSectionPageState.WorksheetTab) }
                             }
                             InfoBox {
                                 value: "1"
@@ -292,7 +297,7 @@ Rectangle {
                                 hoverEnabled: true
                                 enabled: !view.waiting
                                 cursorShape: Qt.PointingHandCursor
-                                onClicked: view.screen.openSections(0)
+                                onClicked: view.screen.openSections(CourseSectionPageState.VideoTab)
                             }
                         }
                     }
@@ -335,7 +340,7 @@ Rectangle {
             Text {
                 id: retryLabel
                 anchors.centerIn: parent
-                visible: view.screen.retryState === 0
+                visible: view.screen.retryState === RetryState.Idle
                 text: Ui.t("try_again")
                 color: "white"
                 font.family: Ui.fontFamily
@@ -345,7 +350,7 @@ Rectangle {
                 anchors.centerIn: parent
                 width: 32
                 height: 32
-                visible: view.screen.retryState === 1
+                visible: view.screen.retryState === RetryState.Busy
                 running: visible
                 Material.accent: "white"
             }

@@ -1,14 +1,16 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Qiro
+import Qiro.Core
 
 // The lessons of a video section beside the player of the chosen lesson.
 Rectangle {
     id: view
 
-    required property QtObject screen
+    required property CourseSectionContentPageState screen
 
     color: Ui.pageBackground
 
@@ -49,12 +51,12 @@ Rectangle {
 
             PouringHourglass {
                 anchors.centerIn: parent
-                visible: view.screen.lessons.status === 0
+                visible: view.screen.lessons.status === LoadStatus.Waiting
             }
 
             ConnectionError {
                 anchors.fill: parent
-                visible: view.screen.lessons.status === 1
+                visible: view.screen.lessons.status === LoadStatus.Failed
                 firstMessage: Ui.t("connection_error_msg1")
                 secondMessage: Ui.t("connection_error_msg2")
                 onDragEnded: if (contentY - originY < -90) view.screen.lessons.refresh()
@@ -63,7 +65,7 @@ Rectangle {
             ListView {
                 id: list
                 anchors.fill: parent
-                visible: view.screen.lessons.status === 2
+                visible: view.screen.lessons.status === LoadStatus.Loaded
                 boundsBehavior: Flickable.DragOverBounds
                 model: view.screen.lessons
                 rightMargin: 14
@@ -319,26 +321,27 @@ Rectangle {
                         Repeater {
                             model: view.screen.qualityItems
                             MenuItem {
+                                id: qualityItem
                                 required property int index
                                 required property var modelData
                                 contentItem: RowLayout {
                                     spacing: 12
                                     Text {
                                         Layout.fillWidth: true
-                                        text: modelData.publicName
+                                        text: qualityItem.modelData.publicName
                                         font.family: Ui.fontFamily
                                         font.pixelSize: 16
                                         color: Ui.primary
                                     }
                                     Text {
-                                        visible: modelData.checked
+                                        visible: qualityItem.modelData.checked
                                         text: "\ue5ca"
                                         font.family: Ui.iconFont
                                         font.pixelSize: 20
                                         color: Ui.primary
                                     }
                                 }
-                                onTriggered: view.screen.chooseQuality(index)
+                                onTriggered: view.screen.chooseQuality(qualityItem.index)
                             }
                         }
                     }

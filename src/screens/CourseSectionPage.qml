@@ -1,24 +1,26 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Window
 import Qiro
+import Qiro.Core
 
 // A course's sections in two tabs: video sections and worksheet sections.
 Rectangle {
     id: view
 
-    required property QtObject screen
+    required property CourseSectionPageState screen
 
     color: Ui.pageBackground
 
-    property real shimmer: 0
+    property real shimmer
     NumberAnimation on shimmer {
         from: 0
         to: 1
         duration: 1200
         loops: Animation.Infinite
-        running: view.screen.videoState === 0 || view.screen.worksheetState === 0
+        running: view.screen.videoState === LoadStatus.Waiting || view.screen.worksheetState === LoadStatus.Waiting
     }
 
     Rectangle {
@@ -74,6 +76,7 @@ Rectangle {
                     { icon: "\uef42", label: "course_worksheet_section" }
                 ]
                 TabButton {
+                    id: tabButton
                     required property var modelData
                     height: 72
                     contentItem: Column {
@@ -81,14 +84,14 @@ Rectangle {
                         bottomPadding: 6
                         Text {
                             anchors.horizontalCenter: parent.horizontalCenter
-                            text: modelData.icon
+                            text: tabButton.modelData.icon
                             font.family: Ui.iconFont
                             font.pixelSize: 24
                             color: "white"
                         }
                         Text {
                             anchors.horizontalCenter: parent.horizontalCenter
-                            text: Ui.t(modelData.label)
+                            text: Ui.t(tabButton.modelData.label)
                             font.family: Ui.fontFamily
                             font.pixelSize: 14
                             color: "white"
@@ -101,7 +104,7 @@ Rectangle {
 
     component SectionTab: Item {
         id: tab
-        property int tabState: 0
+        property int tabState: LoadStatus.Waiting
         property var sections: []
         property int placeholders: 0
         property string icon: ""
@@ -111,7 +114,7 @@ Rectangle {
         // Request failed.
         ConnectionError {
             anchors.fill: parent
-            visible: tab.tabState === 1
+            visible: tab.tabState === LoadStatus.Failed
             firstMessage: Ui.t("connection_error_msg1")
             secondMessage: Ui.t("connection_error_msg2")
             onDragEnded: if (contentY < -90) view.screen.refresh()
@@ -119,7 +122,7 @@ Rectangle {
         // Answered, empty.
         Flickable {
             anchors.fill: parent
-            visible: tab.tabState === 2 && tab.sections.length === 0
+            visible: tab.tabState === LoadStatus.Loaded && tab.sections.length === 0
             contentHeight: height
             boundsBehavior: Flickable.DragOverBounds
             onDragEnded: if (contentY < -90) view.screen.refresh()
@@ -140,7 +143,7 @@ Rectangle {
             anchors.margins: 8
             radius: 8
             color: "white"
-            visible: tab.tabState === 0 || (tab.tabState === 2 && tab.sections.length > 0)
+            visible: tab.tabState === LoadStatus.Waiting || (tab.tabState === LoadStatus.Loaded && tab.sections.length > 0)
 
             GridView {
                 id: grid
@@ -151,14 +154,14 @@ Rectangle {
                 cellHeight: cellWidth
                 boundsBehavior: Flickable.DragOverBounds
                 onDragEnded: if (contentY - originY < -90) view.screen.refresh()
-                model: tab.tabState === 0 ? tab.placeholders : tab.sections
+                model: tab.tabState === LoadStatus.Waiting ? tab.placeholders : tab.sections
                 ScrollBar.vertical: ScrollBar {}
 
                 delegate: Item {
                     id: cell
                     required property int index
                     required property var modelData
-                    readonly property bool placeholder: tab.tabState === 0
+                    readonly property bool placeholder: tab.tabState === LoadStatus.Waiting
                     width: grid.cellWidth
                     height: grid.cellHeight
 
@@ -223,7 +226,8 @@ Rectangle {
                                 Rectangle {
                                     required property var modelData
                                     required property int index
-                                    anchors.horizontalCenter: parent.horizontalCenter
+                                    // The repeater takes its bars out of the column before they go.
+                                    anchors.horizontalCenter: parent ? parent.horizontalCenter : undefined
                                     width: modelData
                                     height: index === 0 ? 30 : 20
                                     radius: 4

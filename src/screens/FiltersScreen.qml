@@ -1,14 +1,16 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Qiro
+import Qiro.Core
 
 // The filters: a study path, then one of its classes, and "apply".
 Rectangle {
     id: view
 
-    required property QtObject screen
+    required property FiltersScreenState screen
 
     color: Ui.pageBackground
 
@@ -134,14 +136,14 @@ Rectangle {
             y: 30
             width: 30
             height: 30
-            visible: view.screen.loadState === 0
+            visible: view.screen.loadState === LoadStatus.Waiting
             running: visible
             Material.accent: Ui.primary
         }
         Text {
             anchors.horizontalCenter: parent.horizontalCenter
             y: 30
-            visible: view.screen.loadState === 1
+            visible: view.screen.loadState === LoadStatus.Failed
             text: "\ue000"
             font.family: Ui.iconFont
             font.pixelSize: 30
@@ -150,7 +152,7 @@ Rectangle {
 
         ColumnLayout {
             id: fields
-            visible: view.screen.loadState === 2
+            visible: view.screen.loadState === LoadStatus.Loaded
             x: Math.max(16, (content.width - width) / 2)
             width: Math.min(content.width - 32, 640)
             y: 30

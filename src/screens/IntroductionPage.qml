@@ -1,12 +1,14 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import Qiro
+import Qiro.Core
 
 Rectangle {
     id: view
 
-    required property QtObject screen
+    required property IntroductionPageState screen
 
     color: Ui.background
 

@@ -3,11 +3,12 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import QtQuick.Controls.Material
 import Qiro
+import Qiro.Core
 
 Rectangle {
     id: view
 
-    required property QtObject screen
+    required property LoadingScreenState screen
 
     color: Ui.background
 
@@ -69,7 +70,7 @@ Rectangle {
             Text {
                 id: retryLabel
                 anchors.centerIn: parent
-                visible: view.screen.retryState === 0
+                visible: view.screen.retryState === RetryState.Idle
                 text: Ui.t("try_again")
                 color: "white"
                 font.family: Ui.fontFamily
@@ -77,7 +78,7 @@ Rectangle {
             }
             BusyIndicator {
                 anchors.centerIn: parent
-                visible: view.screen.retryState === 1
+                visible: view.screen.retryState === RetryState.Busy
                 running: visible
                 width: 32
                 height: 32

@@ -1,13 +1,15 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Qiro
+import Qiro.Core
 
 Rectangle {
     id: view
 
-    required property QtObject screen
+    required property NavigationHomeScreenState screen
     // Until both the tab bar and the pages exist, their index changes are their own set-up
     // (each starts at 0 while its children arrive) and must not move the selected tab.
     property bool ready: false
@@ -57,7 +59,8 @@ Rectangle {
                 Image {
                     anchors.fill: parent
                     source: "qrc:/assets/images/white_logo.png"
-                    sourceSize: Qt.size(96, 96)
+                    sourceSize.width: 96
+                    sourceSize.height: 96
                     fillMode: Image.PreserveAspectFit
                 }
                 MouseArea {
@@ -100,20 +103,21 @@ Rectangle {
                     { icon: "\ue7fd", label: "bottom_navigation_my_account" }
                 ]
                 TabButton {
+                    id: tabButton
                     required property var modelData
                     height: 72
                     contentItem: Column {
                         spacing: 4
                         Text {
                             anchors.horizontalCenter: parent.horizontalCenter
-                            text: modelData.icon
+                            text: tabButton.modelData.icon
                             font.family: Ui.iconFont
                             font.pixelSize: 24
                             color: "white"
                         }
                         Text {
                             anchors.horizontalCenter: parent.horizontalCenter
-                            text: Ui.t(modelData.label)
+                            text: Ui.t(tabButton.modelData.label)
                             font.family: Ui.fontFamily
                             font.pixelSize: 14
                             color: "white"

@@ -1,12 +1,13 @@
 import QtQuick
 import QtQuick.Controls
 import Qiro
+import Qiro.Core
 
 // "Searching…" with a spinning circle; no buttons.
 Rectangle {
     id: view
 
-    required property QtObject screen
+    required property SearchingDialogState screen
 
     width: row.implicitWidth + 48
     height: 50 + 32

@@ -31,7 +31,8 @@ Item {
             Layout.preferredWidth: 200
             Layout.preferredHeight: 200
             source: tile.imagePath
-            sourceSize: Qt.size(400, 400)
+            sourceSize.width: 400
+            sourceSize.height: 400
             fillMode: Image.PreserveAspectFit
         }
 

@@ -1,10 +1,11 @@
 import QtQuick
 import Qiro
+import Qiro.Core
 
 Rectangle {
     id: view
 
-    required property QtObject screen
+    required property SplashState screen
 
     color: Ui.background
 
@@ -19,5 +20,8 @@ Rectangle {
     }
 
     // Decided once the first frame has been laid out.
+    // This Qt's qmllint takes Qt.callLater, a method, for a property.
+    // qmllint disable type
     Component.onCompleted: Qt.callLater(() => view.screen.firstFrameShown())
+    // qmllint enable type
 }

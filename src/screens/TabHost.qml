@@ -1,11 +1,12 @@
 import QtQuick
+import Qiro.Core
 
 // One tab of the main screen: the view its page state names, given that state as "page".
 // A tab without a page shows nothing.
 Item {
     id: host
 
-    property QtObject page: null
+    property TabPageState page: null
 
     Loader {
         id: loader

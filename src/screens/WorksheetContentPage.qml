@@ -1,14 +1,16 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Qiro
+import Qiro.Core
 
 // The worksheets of one worksheet section; a worksheet opens as a PDF document.
 Rectangle {
     id: view
 
-    required property QtObject screen
+    required property WorksheetContentPageState screen
 
     color: Ui.pageBackground
 
@@ -33,12 +35,12 @@ Rectangle {
 
         PouringHourglass {
             anchors.centerIn: parent
-            visible: view.screen.worksheets.status === 0
+            visible: view.screen.worksheets.status === LoadStatus.Waiting
         }
 
         ConnectionError {
             anchors.fill: parent
-            visible: view.screen.worksheets.status === 1
+            visible: view.screen.worksheets.status === LoadStatus.Failed
             firstMessage: Ui.t("connection_error_msg1")
             secondMessage: Ui.t("connection_error_msg2")
             onDragEnded: if (contentY - originY < -90) view.screen.worksheets.refresh()
@@ -46,7 +48,7 @@ Rectangle {
 
         Flickable {
             anchors.fill: parent
-            visible: view.screen.worksheets.status === 2 && view.screen.worksheets.count === 0
+            visible: view.screen.worksheets.status === LoadStatus.Loaded && view.screen.worksheets.count === 0
             contentHeight: height
             boundsBehavior: Flickable.DragOverBounds
             onDragEnded: if (contentY < -90) view.screen.worksheets.refresh()
@@ -68,7 +70,7 @@ Rectangle {
             anchors.margins: 8
             radius: 8
             color: "white"
-            visible: view.screen.worksheets.status === 2 && view.screen.worksheets.count > 0
+            visible: view.screen.worksheets.status === LoadStatus.Loaded && view.screen.worksheets.count > 0
 
             ListView {
                 id: list

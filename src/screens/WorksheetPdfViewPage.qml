@@ -1,14 +1,19 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
+// Debian's QtQuick.Pdf describes its PdfStyle twice, which this Qt's qmllint takes for two types.
+// qmllint disable import
 import QtQuick.Pdf
+// qmllint enable import
 import Qiro
+import Qiro.Core
 
 // One worksheet's PDF document: pages one under the other, selectable text, two zoom buttons.
 Rectangle {
     id: view
 
-    required property QtObject screen
+    required property WorksheetPdfViewPageState screen
 
     color: "#EEEEEE"
 
@@ -36,11 +41,14 @@ Rectangle {
             onStatusChanged: if (pdfDocument.status === PdfDocument.Error) view.screen.documentFailed()
         }
 
-        Loader {
-            anchors.fill: parent
-            active: view.screen.loadState === 1
-            sourceComponent: PdfMultiPageView {
+        // The viewer, only while the document is ready. A repeater of one rather than a loader:
+        // this Qt makes a loader's component in a context of its own, where no component of this
+        // file (bound to its context, for the ids) may be made.
+        Repeater {
+            model: view.screen.loadState === LoadStatus.Loaded ? 1 : 0
+            PdfMultiPageView {
                 id: pdfView
+                anchors.fill: parent
                 document: pdfDocument
                 // Set, not bound: the viewer assigns its own scale when it jumps within the document.
                 Component.onCompleted: renderScale = view.screen.viewerZoom
@@ -55,7 +63,7 @@ Rectangle {
         Column {
             anchors.centerIn: parent
             spacing: 12
-            visible: view.screen.loadState === 0
+            visible: view.screen.loadState === LoadStatus.Waiting
             BusyIndicator {
                 anchors.horizontalCenter: parent.horizontalCenter
                 visible: view.screen.progress < 0
@@ -74,7 +82,7 @@ Rectangle {
             anchors.centerIn: parent
             width: Math.min(parent.width - 48, 600)
             spacing: 16
-            visible: view.screen.loadState === 2
+            visible: view.screen.loadState === LoadStatus.Failed
             Text {
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: "\ue415"
@@ -124,11 +132,12 @@ Rectangle {
         }
 
         component ZoomButton: RoundButton {
+            id: zoomButton
             property string glyph: ""
             width: 56
             height: 56
             y: parent.height - height - 20
-            visible: view.screen.loadState === 1
+            visible: view.screen.loadState === LoadStatus.Loaded
             background: Rectangle {
                 radius: width / 2
                 color: "white"
@@ -136,7 +145,7 @@ Rectangle {
                 border.color: "#33000000"
             }
             contentItem: Text {
-                text: parent.glyph
+                text: zoomButton.glyph
                 font.family: Ui.iconFont
                 font.pixelSize: 30
                 color: "#424242"

@@ -23,7 +23,7 @@ QUrl SearchingDialog::viewUrl() const
 }
 
 AllCoursePage::AllCoursePage(MyApp &app, const RequestResult &initialResponse, QObject *parent)
-    : QObject(parent), m_app(app), m_courses(app.records().courseList)
+    : TabPage(parent), m_app(app), m_courses(app.records().courseList)
 {
     for (const StudyClassFilterListBar &entry : app.records().studyClassBarList) {
         m_classChips.append(QVariantMap{{QStringLiteral("identifier"), entry.identifier.value_or(0)},

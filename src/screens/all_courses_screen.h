@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/screen.h"
+#include "screens/tab_page.h"
 #include "services/networking.h"
 #include "widgets/course_list_view.h"
 
@@ -8,6 +9,7 @@
 #include <QPointer>
 #include <QUrl>
 #include <QVariantList>
+#include <QtQml/qqmlregistration.h>
 #include <qcoro/qcorotask.h>
 
 namespace qiro {
@@ -16,9 +18,11 @@ class MyApp;
 
 // "Searching…": a small modal dialog with a spinner and no buttons. It closes when the code that
 // opened it closes it, or when the student clicks outside it.
-class SearchingDialog final : public Screen
+class SearchingDialog : public qiro::Screen
 {
     Q_OBJECT
+    QML_NAMED_ELEMENT(SearchingDialogState)
+    QML_UNCREATABLE("a screen is opened by the program")
 
 public:
     explicit SearchingDialog(QObject *parent = nullptr) : Screen(parent) {}
@@ -29,10 +33,11 @@ public:
 
 // The course catalogue, the first tab of the main screen: the grid of courses, the search by
 // name, the class chips that narrow the loaded list, the filters screen and pull to refresh.
-class AllCoursePage final : public QObject
+class AllCoursePage final : public qiro::TabPage
 {
     Q_OBJECT
-    Q_PROPERTY(QUrl viewUrl READ viewUrl CONSTANT)
+    QML_NAMED_ELEMENT(AllCoursePageState)
+    QML_UNCREATABLE("made by the main screen")
     Q_PROPERTY(qiro::CourseListModel *courses READ courses CONSTANT)
     Q_PROPERTY(int courseCount READ courseCount NOTIFY courseCountChanged)
     // The class bar as it was when the page was made: [{identifier, className}], "all" first.
@@ -55,7 +60,7 @@ public:
     AllCoursePage(MyApp &app, const RequestResult &initialResponse, QObject *parent = nullptr);
     ~AllCoursePage() override;
 
-    [[nodiscard]] QUrl viewUrl() const;
+    [[nodiscard]] QUrl viewUrl() const override;
     [[nodiscard]] CourseListModel *courses() { return &m_courses; }
     [[nodiscard]] int courseCount() const { return m_courses.count(); }
     [[nodiscard]] QVariantList classChips() const { return m_classChips; }

@@ -65,7 +65,7 @@ QUrl CourseInfoPage::viewUrl() const
     return qiro::viewUrl(QStringLiteral("screens/CourseInfoPage.qml"));
 }
 
-void CourseInfoPage::setViewState(ViewState state)
+void CourseInfoPage::setViewState(LoadStatus::Value state)
 {
     if (state == m_viewState)
         return;
@@ -73,7 +73,7 @@ void CourseInfoPage::setViewState(ViewState state)
     Q_EMIT viewStateChanged();
 }
 
-void CourseInfoPage::setRetryState(int state)
+void CourseInfoPage::setRetryState(RetryState::Value state)
 {
     if (state == m_retryState)
         return;
@@ -158,26 +158,29 @@ QCoro::Task<> CourseInfoPage::requestDetails()
     const std::optional<Details> details = answer->isJson() ? readDetails(answer->json()) : std::nullopt;
     if (details)
         takeDetails(*details);
-    setViewState(details ? Loaded : Failed);
+    setViewState(details ? LoadStatus::Loaded : LoadStatus::Failed);
     Q_EMIT courseInfoAnswered();
 }
 
 void CourseInfoPage::animateButton()
 {
-    setRetryState(1);
+    setRetryState(RetryState::Busy);
     redraw();
     // Each press has a timer of its own; a timer belongs to the screen, so it dies with it.
     QTimer::singleShot(m_retryHoldMs, this, [this] {
-        setRetryState(0);
+        setRetryState(RetryState::Idle);
         redraw();
     });
 }
 
 void CourseInfoPage::openSections(int tab)
 {
-    if (m_viewState != Loaded || !m_course || !navigator())
+    if (m_viewState != LoadStatus::Loaded || !m_course || !navigator())
         return;
-    navigator()->push(new CourseSectionPage(m_app, m_course, m_sectionCount, m_worksheetSectionCount, tab == 1 ? 1 : 0),
+    navigator()->push(new CourseSectionPage(m_app, m_course, m_sectionCount, m_worksheetSectionCount,
+                                            tab == CourseSectionPage::WorksheetTab
+                                                ? CourseSectionPage::WorksheetTab
+                                                : CourseSectionPage::VideoTab),
                       QStringLiteral("course-sections"));
 }
 

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "app/load_status.h"
 #include "app/routes.h"
 #include "app/screen.h"
 #include "services/networking.h"
 
 #include <QJsonValue>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
@@ -16,10 +18,12 @@ class MyApp;
 // One course's details: path, class, name, description, teacher, how many lessons and worksheets
 // it has, and the way into its sections. It decides nothing about sign-in or subscription; it
 // hands the subscription members on, unread, to the sections screen.
-class CourseInfoPage final : public Screen
+class CourseInfoPage final : public qiro::Screen
 {
     Q_OBJECT
-    Q_PROPERTY(int viewState READ viewState NOTIFY viewStateChanged)
+    QML_NAMED_ELEMENT(CourseInfoPageState)
+    QML_UNCREATABLE("a screen is opened by the program")
+    Q_PROPERTY(qiro::LoadStatus::Value viewState READ viewState NOTIFY viewStateChanged)
     Q_PROPERTY(int courseId READ courseId CONSTANT)
     Q_PROPERTY(QString courseImage READ courseImage NOTIFY detailsChanged)
     Q_PROPERTY(QString courseName READ courseName NOTIFY detailsChanged)
@@ -33,18 +37,10 @@ class CourseInfoPage final : public Screen
     Q_PROPERTY(int worksheetSectionCount READ worksheetSectionCount NOTIFY detailsChanged)
     Q_PROPERTY(int worksheetContentCount READ worksheetContentCount NOTIFY detailsChanged)
     Q_PROPERTY(bool userSubscribed READ userSubscribed NOTIFY detailsChanged)
-    // 0: the retry button shows "try_again"; 1: it shows a spinner.
-    Q_PROPERTY(int retryState READ retryState NOTIFY retryStateChanged)
+    // Idle: the retry button shows "try_again"; Busy: it shows a spinner.
+    Q_PROPERTY(qiro::RetryState::Value retryState READ retryState NOTIFY retryStateChanged)
 
 public:
-    enum ViewState
-    {
-        Waiting = 0,
-        Loaded = 1,
-        Failed = 2
-    };
-    Q_ENUM(ViewState)
-
     // The retry button's hold, after which the details are requested once more.
     static constexpr int kRetryHoldMs = 30'000;
 
@@ -54,7 +50,7 @@ public:
 
     [[nodiscard]] QUrl viewUrl() const override;
 
-    [[nodiscard]] int viewState() const { return m_viewState; }
+    [[nodiscard]] LoadStatus::Value viewState() const { return m_viewState; }
     [[nodiscard]] int courseId() const { return m_courseId; }
     [[nodiscard]] QString courseImage() const { return m_courseImage.value_or(QString()); }
     [[nodiscard]] QString courseName() const { return m_courseName; }
@@ -70,12 +66,12 @@ public:
     [[nodiscard]] bool userSubscribed() const { return m_course && m_course->subscribed; }
     // The course as its sections screens share it; null until the details are here.
     [[nodiscard]] const Course &course() const { return m_course; }
-    [[nodiscard]] int retryState() const { return m_retryState; }
+    [[nodiscard]] RetryState::Value retryState() const { return m_retryState; }
 
     // The retry button: spinner, a new request now, and when its own timer ends the label again
     // and one more request. A screen closed before then is left alone.
     Q_INVOKABLE void animateButton();
-    // Opens the sections on the video (0) or worksheet (1) tab; only once the details are here.
+    // Opens the sections on a tab (CourseSectionPage::Tab); only once the details are here.
     Q_INVOKABLE void openSections(int tab);
     // The back button.
     Q_INVOKABLE void goBack();
@@ -98,8 +94,8 @@ private:
     void redraw();
     QCoro::Task<> requestDetails();
     void takeDetails(const Details &details);
-    void setViewState(ViewState state);
-    void setRetryState(int state);
+    void setViewState(LoadStatus::Value state);
+    void setRetryState(RetryState::Value state);
 
     MyApp &m_app;
     int m_courseId;
@@ -115,8 +111,8 @@ private:
     int m_worksheetSectionCount = 0;
     int m_worksheetContentCount = 0;
     Course m_course;
-    ViewState m_viewState = Waiting;
-    int m_retryState = 0;
+    LoadStatus::Value m_viewState = LoadStatus::Waiting;
+    RetryState::Value m_retryState = RetryState::Idle;
     int m_retryHoldMs = kRetryHoldMs;
 };
 

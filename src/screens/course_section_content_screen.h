@@ -13,6 +13,7 @@
 #include <QSize>
 #include <QString>
 #include <QVariantList>
+#include <QtQml/qqmlregistration.h>
 #include <functional>
 #include <optional>
 #include <qcoro/qcorotask.h>
@@ -53,9 +54,11 @@ private:
 // its title and a quality menu. Choosing a lesson, or a quality, replaces the screen by a new
 // one that plays it. A subscribed student plays lessons; any other student is offered the
 // course's subscription dialog.
-class CourseSectionContentPage final : public Screen
+class CourseSectionContentPage final : public qiro::Screen
 {
     Q_OBJECT
+    QML_NAMED_ELEMENT(CourseSectionContentPageState)
+    QML_UNCREATABLE("a screen is opened by the program")
     Q_PROPERTY(QString courseName READ courseName CONSTANT)
     Q_PROPERTY(QString sectionName READ sectionName CONSTANT)
     Q_PROPERTY(int lessonIndex READ lessonIndexValue CONSTANT)

@@ -28,8 +28,8 @@ template <typename Section> QVariantList sectionEntries(const QList<Section> &se
 CourseSectionPage::CourseSectionPage(MyApp &app, Course course, int sectionCount, int worksheetSectionCount,
                                      int firstTab, QObject *parent)
     : Screen(parent), m_app(app), m_course(std::move(course)), m_sectionCount(std::max(0, sectionCount)),
-      m_worksheetSectionCount(std::max(0, worksheetSectionCount)), m_firstTab(firstTab == 1 ? 1 : 0),
-      m_currentTab(m_firstTab)
+      m_worksheetSectionCount(std::max(0, worksheetSectionCount)),
+      m_firstTab(firstTab == WorksheetTab ? WorksheetTab : VideoTab), m_currentTab(m_firstTab)
 {
     // No earlier course's sections may show, not even while this one's load.
     m_app.records().sectionList.clear();
@@ -55,7 +55,7 @@ QUrl CourseSectionPage::viewUrl() const
 
 void CourseSectionPage::setCurrentTab(int tab)
 {
-    tab = tab == 1 ? 1 : 0;
+    tab = tab == WorksheetTab ? WorksheetTab : VideoTab;
     if (tab == m_currentTab)
         return;
     m_currentTab = tab;
@@ -79,7 +79,7 @@ void CourseSectionPage::redraw()
 QCoro::Task<> CourseSectionPage::loadVideoSections()
 {
     const Flow flow = startFlow(VideoFlow);
-    m_videoState = Waiting;
+    m_videoState = LoadStatus::Waiting;
     m_videoSections.clear();
     Q_EMIT videoChanged();
     const std::optional<RequestResult> answer =
@@ -91,14 +91,14 @@ QCoro::Task<> CourseSectionPage::loadVideoSections()
         m_app.records().sectionList, answer->isJson() ? answer->json() : QJsonValue()));
     if (filled)
         m_videoSections = sectionEntries(m_app.records().sectionList);
-    m_videoState = filled ? Loaded : Failed;
+    m_videoState = filled ? LoadStatus::Loaded : LoadStatus::Failed;
     Q_EMIT videoChanged();
 }
 
 QCoro::Task<> CourseSectionPage::loadWorksheetSections()
 {
     const Flow flow = startFlow(WorksheetFlow);
-    m_worksheetState = Waiting;
+    m_worksheetState = LoadStatus::Waiting;
     m_worksheetSections.clear();
     Q_EMIT worksheetChanged();
     const std::optional<RequestResult> answer =
@@ -109,7 +109,7 @@ QCoro::Task<> CourseSectionPage::loadWorksheetSections()
         m_app.records().worksheetSectionList, answer->isJson() ? answer->json() : QJsonValue()));
     if (filled)
         m_worksheetSections = sectionEntries(m_app.records().worksheetSectionList);
-    m_worksheetState = filled ? Loaded : Failed;
+    m_worksheetState = filled ? LoadStatus::Loaded : LoadStatus::Failed;
     Q_EMIT worksheetChanged();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/load_status.h"
 #include "app/routes.h"
 #include "app/screen.h"
 #include "services/networking.h"
@@ -7,6 +8,7 @@
 #include <QJsonValue>
 #include <QString>
 #include <QVariantList>
+#include <QtQml/qqmlregistration.h>
 #include <functional>
 #include <qcoro/qcorotask.h>
 
@@ -16,14 +18,16 @@ class MyApp;
 
 // The sections of one course in two tabs: video sections and worksheet sections. It decides
 // nothing about subscription; it hands what it received on to the lessons screen.
-class CourseSectionPage final : public Screen
+class CourseSectionPage final : public qiro::Screen
 {
     Q_OBJECT
+    QML_NAMED_ELEMENT(CourseSectionPageState)
+    QML_UNCREATABLE("a screen is opened by the program")
     Q_PROPERTY(QString courseName READ courseName CONSTANT)
     Q_PROPERTY(int firstTab READ firstTab CONSTANT)
     Q_PROPERTY(int currentTab READ currentTab WRITE setCurrentTab NOTIFY currentTabChanged)
-    Q_PROPERTY(int videoState READ videoState NOTIFY videoChanged)
-    Q_PROPERTY(int worksheetState READ worksheetState NOTIFY worksheetChanged)
+    Q_PROPERTY(qiro::LoadStatus::Value videoState READ videoState NOTIFY videoChanged)
+    Q_PROPERTY(qiro::LoadStatus::Value worksheetState READ worksheetState NOTIFY worksheetChanged)
     // [{identifier, sectionName, sectionContent}], in list order.
     Q_PROPERTY(QVariantList videoSections READ videoSections NOTIFY videoChanged)
     Q_PROPERTY(QVariantList worksheetSections READ worksheetSections NOTIFY worksheetChanged)
@@ -33,13 +37,13 @@ class CourseSectionPage final : public Screen
     Q_PROPERTY(bool refreshing READ refreshing NOTIFY refreshingChanged)
 
 public:
-    enum TabState
+    // The two tabs, in their order on the tab bar.
+    enum Tab
     {
-        Waiting = 0,
-        Failed = 1,
-        Loaded = 2
+        VideoTab = 0,
+        WorksheetTab = 1
     };
-    Q_ENUM(TabState)
+    Q_ENUM(Tab)
 
     // How long the refresh indicator stays after a pull, whatever the requests do.
     static constexpr int kRefreshHoldMs = 10'000;
@@ -58,8 +62,8 @@ public:
     [[nodiscard]] int firstTab() const { return m_firstTab; }
     [[nodiscard]] int currentTab() const { return m_currentTab; }
     void setCurrentTab(int tab);
-    [[nodiscard]] int videoState() const { return m_videoState; }
-    [[nodiscard]] int worksheetState() const { return m_worksheetState; }
+    [[nodiscard]] LoadStatus::Value videoState() const { return m_videoState; }
+    [[nodiscard]] LoadStatus::Value worksheetState() const { return m_worksheetState; }
     [[nodiscard]] QVariantList videoSections() const { return m_videoSections; }
     [[nodiscard]] QVariantList worksheetSections() const { return m_worksheetSections; }
     [[nodiscard]] int videoPlaceholders() const { return m_sectionCount; }
@@ -99,8 +103,8 @@ private:
     int m_worksheetSectionCount;
     int m_firstTab;
     int m_currentTab;
-    TabState m_videoState = Waiting;
-    TabState m_worksheetState = Waiting;
+    LoadStatus::Value m_videoState = LoadStatus::Waiting;
+    LoadStatus::Value m_worksheetState = LoadStatus::Waiting;
     QVariantList m_videoSections;
     QVariantList m_worksheetSections;
     bool m_refreshing = false;

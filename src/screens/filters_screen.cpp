@@ -32,7 +32,7 @@ QUrl FiltersScreen::viewUrl() const
     return qiro::viewUrl(QStringLiteral("screens/FiltersScreen.qml"));
 }
 
-void FiltersScreen::setLoadState(LoadState state)
+void FiltersScreen::setLoadState(LoadStatus::Value state)
 {
     if (state == m_loadState)
         return;
@@ -60,14 +60,14 @@ QCoro::Task<> FiltersScreen::load()
     if (!self)
         co_return;
     if (!answer.isJson()) {
-        setLoadState(Failed);
+        setLoadState(LoadStatus::Failed);
         co_return;
     }
     m_pathEntries = buildStudyPathDropDownMenuItems(m_app.records().studyPathList);
     m_pathIndex = 0;
     Q_EMIT pathEntriesChanged();
     Q_EMIT choiceChanged();
-    setLoadState(Loaded);
+    setLoadState(LoadStatus::Loaded);
 }
 
 QVariantList FiltersScreen::buildStudyPathDropDownMenuItems(const QList<StudyPathFilterList> &paths)

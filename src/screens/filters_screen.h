@@ -1,9 +1,11 @@
 #pragma once
 
+#include "app/load_status.h"
 #include "app/screen.h"
 #include "services/networking.h"
 
 #include <QVariantList>
+#include <QtQml/qqmlregistration.h>
 #include <optional>
 #include <qcoro/qcorotask.h>
 
@@ -16,10 +18,12 @@ struct StudyClassFilterList;
 // Narrows the catalogue to one study path and, within it, one class. On "apply" it loads the
 // matching courses itself and closes with the answer; the close button closes it with nothing.
 // Nothing chosen here is kept: every opening starts afresh.
-class FiltersScreen final : public Screen
+class FiltersScreen final : public qiro::Screen
 {
     Q_OBJECT
-    Q_PROPERTY(int loadState READ loadState NOTIFY loadStateChanged)
+    QML_NAMED_ELEMENT(FiltersScreenState)
+    QML_UNCREATABLE("a screen is opened by the program")
+    Q_PROPERTY(qiro::LoadStatus::Value loadState READ loadState NOTIFY loadStateChanged)
     // [{text, value, isAll}]: "all / الكل" first (value null), then one entry per path or class.
     Q_PROPERTY(QVariantList pathEntries READ pathEntries NOTIFY pathEntriesChanged)
     Q_PROPERTY(QVariantList classEntries READ classEntries NOTIFY classEntriesChanged)
@@ -29,14 +33,6 @@ class FiltersScreen final : public Screen
     Q_PROPERTY(bool classMenuEnabled READ classMenuEnabled NOTIFY classEntriesChanged)
 
 public:
-    enum LoadState
-    {
-        Loading = 0,
-        Failed = 1,
-        Loaded = 2
-    };
-    Q_ENUM(LoadState)
-
     // The first entry of both menus.
     static QString allEntryText() { return QStringLiteral("all / الكل"); }
 
@@ -46,7 +42,7 @@ public:
     [[nodiscard]] QUrl viewUrl() const override;
     [[nodiscard]] RouteKind kind() const override { return RouteKind::FullScreenDialog; }
 
-    [[nodiscard]] int loadState() const { return m_loadState; }
+    [[nodiscard]] LoadStatus::Value loadState() const { return m_loadState; }
     [[nodiscard]] QVariantList pathEntries() const { return m_pathEntries; }
     [[nodiscard]] QVariantList classEntries() const { return m_classEntries; }
     [[nodiscard]] int pathIndex() const { return m_pathIndex; }
@@ -83,10 +79,10 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<> load();
-    void setLoadState(LoadState state);
+    void setLoadState(LoadStatus::Value state);
 
     MyApp &m_app;
-    LoadState m_loadState = Loading;
+    LoadStatus::Value m_loadState = LoadStatus::Waiting;
     QVariantList m_pathEntries;
     QVariantList m_classEntries;
     int m_pathIndex = -1;

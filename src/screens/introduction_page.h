@@ -2,14 +2,18 @@
 
 #include "app/screen.h"
 
+#include <QtQml/qqmlregistration.h>
+
 namespace qiro {
 
 class MyApp;
 
 // Three slides shown on the first run, then the loading screen.
-class IntroductionPage final : public Screen
+class IntroductionPage final : public qiro::Screen
 {
     Q_OBJECT
+    QML_NAMED_ELEMENT(IntroductionPageState)
+    QML_UNCREATABLE("a screen is opened by the program")
     Q_PROPERTY(int currentIndex READ currentIndex WRITE setCurrentIndex NOTIFY currentIndexChanged)
     Q_PROPERTY(int slideCount READ slideCount CONSTANT)
 

@@ -52,7 +52,7 @@ void LoadingScreen::onRevealed()
     checkData();
 }
 
-void LoadingScreen::setRetryState(int state)
+void LoadingScreen::setRetryState(RetryState::Value state)
 {
     if (m_retryState == state)
         return;
@@ -70,11 +70,11 @@ void LoadingScreen::setConnectionFailed(bool failed)
 
 void LoadingScreen::retry()
 {
-    setRetryState(1);
+    setRetryState(RetryState::Busy);
     redraw();
     // Every press has its own timer; the first to fire returns the button to idle.
     QTimer::singleShot(m_retryHoldMs, this, [this] {
-        setRetryState(0);
+        setRetryState(RetryState::Idle);
         redraw();
     });
 }

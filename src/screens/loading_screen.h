@@ -1,11 +1,12 @@
 #pragma once
 
+#include "app/load_status.h"
 #include "app/screen.h"
 #include "services/networking.h"
 
 #include <QJsonValue>
 #include <QPointer>
-
+#include <QtQml/qqmlregistration.h>
 #include <qcoro/qcorotask.h>
 
 namespace qiro {
@@ -15,11 +16,13 @@ class NavigationHomeScreen;
 
 // Checks that the service answers, loads what the main screen needs, opens it, then asks
 // whether a newer version of the program exists.
-class LoadingScreen final : public Screen
+class LoadingScreen final : public qiro::Screen
 {
     Q_OBJECT
-    // 0: the retry button shows its label; 1: it shows a progress indicator.
-    Q_PROPERTY(int retryState READ retryState NOTIFY retryStateChanged)
+    QML_NAMED_ELEMENT(LoadingScreenState)
+    QML_UNCREATABLE("a screen is opened by the program")
+    // Idle: the retry button shows its label; Busy: it shows a progress indicator.
+    Q_PROPERTY(qiro::RetryState::Value retryState READ retryState NOTIFY retryStateChanged)
     // The last reachability test failed: the failure view with the retry button shows.
     Q_PROPERTY(bool connectionFailed READ connectionFailed NOTIFY connectionFailedChanged)
 
@@ -33,7 +36,7 @@ public:
     [[nodiscard]] QUrl viewUrl() const override;
     void onRevealed() override;
 
-    [[nodiscard]] int retryState() const { return m_retryState; }
+    [[nodiscard]] RetryState::Value retryState() const { return m_retryState; }
     [[nodiscard]] bool connectionFailed() const { return m_connectionFailed; }
 
     // The retry button: busy, a new test now, and another when its 30-second timer fires.
@@ -66,11 +69,11 @@ private:
     void redraw();
     QCoro::Task<> runConnectivityTest();
     QCoro::Task<> runUpdateCheck(QPointer<NavigationHomeScreen> home);
-    void setRetryState(int state);
+    void setRetryState(RetryState::Value state);
     void setConnectionFailed(bool failed);
 
     MyApp &m_app;
-    int m_retryState = 0;
+    RetryState::Value m_retryState = RetryState::Idle;
     bool m_connectionFailed = false;
     RunState m_runState = RunState::Idle;
     int m_retryHoldMs = kRetryHoldMs;

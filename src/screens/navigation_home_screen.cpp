@@ -32,7 +32,7 @@ NavigationHomeScreen::NavigationHomeScreen(MyApp &app, RequestResult courseRespo
     recreateWalletAndAccountTabs();
 }
 
-QObject *NavigationHomeScreen::createCatalogueTab()
+AllCoursePage *NavigationHomeScreen::createCatalogueTab()
 {
     // TAB 0: the catalogue page, given the course response.
     return new AllCoursePage(m_app, m_courseResponse, this);

@@ -1,11 +1,14 @@
 #pragma once
 
 #include "app/screen.h"
+#include "screens/all_courses_screen.h"
+#include "screens/bottom_nav_screens/my_account_page.h"
+#include "screens/bottom_nav_screens/wallet_page.h"
 #include "services/networking.h"
 
 #include <QJsonValue>
 #include <QPointer>
-
+#include <QtQml/qqmlregistration.h>
 #include <functional>
 #include <optional>
 
@@ -15,9 +18,11 @@ class MyApp;
 
 // The main screen: the app bar and three tabs (catalogue, wallet, account). It fetches
 // nothing; it hands the loading run's answers to the tab pages.
-class NavigationHomeScreen final : public Screen
+class NavigationHomeScreen final : public qiro::Screen
 {
     Q_OBJECT
+    QML_NAMED_ELEMENT(NavigationHomeScreenState)
+    QML_UNCREATABLE("a screen is opened by the program")
     Q_PROPERTY(int currentTab READ currentTab WRITE setCurrentTab NOTIFY currentTabChanged)
     Q_PROPERTY(int tabCount READ tabCount CONSTANT)
     // Bumped when the logo is tapped: the screen is drawn anew and nothing else happens.
@@ -25,9 +30,9 @@ class NavigationHomeScreen final : public Screen
     // The tab pages' states. Each has a "viewUrl" property naming its QML view, which receives
     // the state as its "page". The catalogue is made once, so it keeps its scroll position and
     // search while tabs change; wallet and account are made anew on every redraw.
-    Q_PROPERTY(QObject *catalogueTab READ catalogueTab CONSTANT)
-    Q_PROPERTY(QObject *walletTab READ walletTab NOTIFY tabPagesChanged)
-    Q_PROPERTY(QObject *accountTab READ accountTab NOTIFY tabPagesChanged)
+    Q_PROPERTY(qiro::AllCoursePage *catalogueTab READ catalogueTab CONSTANT)
+    Q_PROPERTY(qiro::WalletPage *walletTab READ walletTab NOTIFY tabPagesChanged)
+    Q_PROPERTY(qiro::MyAccountPage *accountTab READ accountTab NOTIFY tabPagesChanged)
 
 public:
     // Two back actions within this many milliseconds (the limit included) end the program.
@@ -43,9 +48,9 @@ public:
     void setCurrentTab(int tab);
     [[nodiscard]] static constexpr int tabCount() { return 3; }
     [[nodiscard]] int redrawCount() const { return m_redrawCount; }
-    [[nodiscard]] QObject *catalogueTab() const { return m_catalogueTab; }
-    [[nodiscard]] QObject *walletTab() const { return m_walletTab; }
-    [[nodiscard]] QObject *accountTab() const { return m_accountTab; }
+    [[nodiscard]] AllCoursePage *catalogueTab() const { return m_catalogueTab; }
+    [[nodiscard]] WalletPage *walletTab() const { return m_walletTab; }
+    [[nodiscard]] MyAccountPage *accountTab() const { return m_accountTab; }
 
     Q_INVOKABLE void logoTapped();
 
@@ -62,7 +67,7 @@ Q_SIGNALS:
     void tabPagesChanged();
 
 private:
-    [[nodiscard]] QObject *createCatalogueTab();
+    [[nodiscard]] AllCoursePage *createCatalogueTab();
     void recreateWalletAndAccountTabs();
 
     MyApp &m_app;
@@ -73,9 +78,9 @@ private:
     int m_redrawCount = 0;
     std::optional<qint64> m_lastBackMs;
     std::function<qint64()> m_clock;
-    QPointer<QObject> m_catalogueTab;
-    QPointer<QObject> m_walletTab;
-    QPointer<QObject> m_accountTab;
+    QPointer<AllCoursePage> m_catalogueTab;
+    QPointer<WalletPage> m_walletTab;
+    QPointer<MyAccountPage> m_accountTab;
 };
 
 } // namespace qiro

@@ -2,6 +2,7 @@
 
 #include "app/screen.h"
 
+#include <QtQml/qqmlregistration.h>
 #include <qcoro/qcorotask.h>
 
 namespace qiro {
@@ -9,9 +10,11 @@ namespace qiro {
 class MyApp;
 
 // The first screen: the logo, then the introduction on the first run, the loading screen after.
-class Splash final : public Screen
+class Splash final : public qiro::Screen
 {
     Q_OBJECT
+    QML_NAMED_ELEMENT(SplashState)
+    QML_UNCREATABLE("a screen is opened by the program")
 
 public:
     explicit Splash(MyApp &app, QObject *parent = nullptr);

@@ -7,6 +7,7 @@
 #include "services/networking.h"
 
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 #include <qcoro/qcorotask.h>
 
 namespace qiro {
@@ -42,9 +43,11 @@ private:
 
 // The worksheets of one worksheet section, 50 at a time; a worksheet opens as a PDF document.
 // Every student may open every worksheet: nothing here looks at subscriptions.
-class WorksheetContentPage final : public Screen
+class WorksheetContentPage final : public qiro::Screen
 {
     Q_OBJECT
+    QML_NAMED_ELEMENT(WorksheetContentPageState)
+    QML_UNCREATABLE("a screen is opened by the program")
     Q_PROPERTY(QString courseName READ courseName CONSTANT)
     Q_PROPERTY(QString sectionName READ sectionName CONSTANT)
     Q_PROPERTY(qiro::PagedListModel *worksheets READ worksheetList CONSTANT)

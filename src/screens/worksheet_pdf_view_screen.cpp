@@ -136,7 +136,7 @@ void WorksheetPdfViewPage::onFinished()
     m_file = std::move(file);
     m_bytes = std::move(bytes);
     m_documentUrl = QUrl::fromLocalFile(m_file->fileName());
-    m_loadState = Ready;
+    m_loadState = LoadStatus::Loaded;
     setProgress(1.0);
     Q_EMIT loadStateChanged();
 }
@@ -147,23 +147,23 @@ void WorksheetPdfViewPage::fail()
     m_bytes.clear();
     m_documentUrl.clear();
     m_file.reset();
-    if (m_loadState == Failed)
+    if (m_loadState == LoadStatus::Failed)
         return;
-    m_loadState = Failed;
+    m_loadState = LoadStatus::Failed;
     Q_EMIT loadStateChanged();
 }
 
 void WorksheetPdfViewPage::documentFailed()
 {
-    if (m_loadState == Ready)
+    if (m_loadState == LoadStatus::Loaded)
         fail();
 }
 
 void WorksheetPdfViewPage::tryAgain()
 {
-    if (m_closed || m_loadState != Failed)
+    if (m_closed || m_loadState != LoadStatus::Failed)
         return;
-    m_loadState = Loading;
+    m_loadState = LoadStatus::Waiting;
     Q_EMIT loadStateChanged();
     startDownload();
 }

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "app/load_status.h"
 #include "app/screen.h"
 
 #include <QByteArray>
 #include <QPointer>
 #include <QString>
 #include <QUrl>
+#include <QtQml/qqmlregistration.h>
 #include <memory>
 
 class QNetworkReply;
@@ -15,12 +17,14 @@ namespace qiro {
 
 // One worksheet's PDF document, fetched through the program's own HTTP client (so the same
 // certificate rules apply) and shown page under page with two zoom buttons.
-class WorksheetPdfViewPage final : public Screen
+class WorksheetPdfViewPage final : public qiro::Screen
 {
     Q_OBJECT
+    QML_NAMED_ELEMENT(WorksheetPdfViewPageState)
+    QML_UNCREATABLE("a screen is opened by the program")
     Q_PROPERTY(QString courseName READ courseName CONSTANT)
     Q_PROPERTY(QString worksheetName READ worksheetName CONSTANT)
-    Q_PROPERTY(int loadState READ loadState NOTIFY loadStateChanged)
+    Q_PROPERTY(qiro::LoadStatus::Value loadState READ loadState NOTIFY loadStateChanged)
     // 0..1 while the size is known, -1 while it is not.
     Q_PROPERTY(qreal progress READ progress NOTIFY progressChanged)
     // The downloaded document, as a local file the viewer opens; empty until it is ready.
@@ -29,14 +33,6 @@ class WorksheetPdfViewPage final : public Screen
     Q_PROPERTY(qreal viewerZoom READ viewerZoom NOTIFY zoomChanged)
 
 public:
-    enum LoadState
-    {
-        Loading = 0,
-        Ready = 1,
-        Failed = 2
-    };
-    Q_ENUM(LoadState)
-
     // A worksheet larger than this is not taken.
     static constexpr qint64 kMaxDocumentBytes = 64LL * 1024 * 1024;
 
@@ -50,7 +46,7 @@ public:
     [[nodiscard]] QString courseName() const { return m_courseName; }
     [[nodiscard]] QString worksheetName() const { return m_worksheetName; }
     [[nodiscard]] QString fileUrl() const { return m_fileUrl; }
-    [[nodiscard]] int loadState() const { return m_loadState; }
+    [[nodiscard]] LoadStatus::Value loadState() const { return m_loadState; }
     [[nodiscard]] qreal progress() const { return m_progress; }
     [[nodiscard]] QUrl documentUrl() const { return m_documentUrl; }
     [[nodiscard]] qreal zoomCounter() const { return m_zoomCounter; }
@@ -91,7 +87,7 @@ private:
     QString m_courseName;
     QString m_worksheetName;
     QString m_fileUrl;
-    LoadState m_loadState = Loading;
+    LoadStatus::Value m_loadState = LoadStatus::Waiting;
     qreal m_progress = -1.0;
     QUrl m_documentUrl;
     QByteArray m_bytes;

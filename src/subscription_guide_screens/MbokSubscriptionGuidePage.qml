@@ -1,14 +1,16 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Window
 import QtQuick.Controls
 import QtQuick.Layouts
 import Qiro
+import Qiro.Core
 
 // How to top up the wallet with mBok: four illustrated steps and the guide video.
 Rectangle {
     id: view
 
-    required property QtObject screen
+    required property MbokSubscriptionGuidePageState screen
 
     color: Ui.background
 
@@ -60,6 +62,7 @@ Rectangle {
                     { key: "mbok_guide_step4", image: "mbok4.jpg" }
                 ]
                 Column {
+                    id: step
                     required property var modelData
                     width: column.width
                     spacing: 10
@@ -67,7 +70,7 @@ Rectangle {
                         width: parent.width
                         horizontalAlignment: Text.AlignHCenter
                         wrapMode: Text.Wrap
-                        text: Ui.t(modelData.key)
+                        text: Ui.t(step.modelData.key)
                         font.family: Ui.fontFamily
                         font.pixelSize: 17
                         color: "#424242"
@@ -82,8 +85,9 @@ Rectangle {
                         Image {
                             anchors.fill: parent
                             anchors.margins: 1
-                            source: "qrc:/assets/subscription_guide_images/mbok_guide_images/" + modelData.image
-                            sourceSize: Qt.size(600, 900)
+                            source: "qrc:/assets/subscription_guide_images/mbok_guide_images/" + step.modelData.image
+                            sourceSize.width: 600
+                            sourceSize.height: 900
                             fillMode: Image.PreserveAspectFit
                         }
                     }

@@ -3,14 +3,17 @@
 #include "app/screen.h"
 
 #include <QUrl>
+#include <QtQml/qqmlregistration.h>
 
 namespace qiro {
 
 // How to top up the mBok wallet: four illustrated steps and a link to the guide video, which
 // opens in the web browser.
-class MbokSubscriptionGuidePage final : public Screen
+class MbokSubscriptionGuidePage : public qiro::Screen
 {
     Q_OBJECT
+    QML_NAMED_ELEMENT(MbokSubscriptionGuidePageState)
+    QML_UNCREATABLE("a screen is opened by the program")
 
 public:
     explicit MbokSubscriptionGuidePage(QObject *parent = nullptr) : Screen(parent) {}

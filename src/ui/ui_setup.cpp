@@ -1,9 +1,7 @@
 #include "ui/ui_setup.h"
 
-#include "app/my_app.h"
-#include "language/translations.h"
+#include "app/qml_foreign.h"
 #include "ui/network_factory.h"
-#include "ui/video_view.h"
 
 #include <QDirIterator>
 #include <QFont>
@@ -11,6 +9,11 @@
 #include <QGuiApplication>
 #include <QQmlEngine>
 #include <QQuickStyle>
+
+// The registration functions of the two QML modules. Both are static libraries without a plugin,
+// so the linker keeps their registrations only when something calls them.
+extern void qml_register_types_Qiro_Core();
+extern void qml_register_types_Qiro();
 
 namespace qiro::ui {
 
@@ -38,11 +41,12 @@ void prepareEngine(QQmlEngine &engine, MyApp &root)
 {
     engine.addImportPath(QStringLiteral("qrc:/qiro"));
     NetworkFactory::install(engine);
-    qmlRegisterSingletonInstance("Qiro.Core", 1, 0, "App", &root);
-    qmlRegisterSingletonInstance("Qiro.Core", 1, 0, "Tr", Translations::notifier());
-    qmlRegisterUncreatableType<Navigator>("Qiro.Core", 1, 0, "Navigator", QStringLiteral("owned by the root"));
-    qmlRegisterUncreatableType<ThemeData>("Qiro.Core", 1, 0, "ThemeData", QStringLiteral("owned by the root"));
-    [[maybe_unused]] static const int videoView = qmlRegisterType<VideoView>("Qiro", 1, 0, "VideoView");
+    [[maybe_unused]] static const bool registered = [] {
+        qml_register_types_Qiro_Core();
+        qml_register_types_Qiro();
+        return true;
+    }();
+    qml::AppSingleton::setRoot(&root);
 }
 
 const char *appWindowUrl()

@@ -13,7 +13,7 @@ namespace ui {
 void loadFonts();
 // Selects the Material style; before the first QML engine.
 void selectStyle();
-// Gives an engine the program's QML module and the root, the navigator and the texts.
+// Gives an engine the program's QML modules, with `root` as the views' "App".
 void prepareEngine(QQmlEngine &engine, MyApp &root);
 // The window's QML file.
 [[nodiscard]] const char *appWindowUrl();

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QPointer>
 #include <QQuickItem>
+#include <QtQml/qqmlregistration.h>
 
 namespace qiro::ui {
 
@@ -14,6 +15,7 @@ namespace qiro::ui {
 class VideoView : public QQuickItem
 {
     Q_OBJECT
+    QML_ELEMENT
     Q_PROPERTY(qiro::LessonPlayer *player READ player WRITE setPlayer NOTIFY playerChanged)
     // True once a picture is shown; false while the area is black.
     Q_PROPERTY(bool hasFrame READ hasFrame NOTIFY hasFrameChanged)

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QObject>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 
 namespace qiro {
 
@@ -10,6 +11,8 @@ namespace qiro {
 class ThemeData : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("owned by the root")
     Q_PROPERTY(QColor primary MEMBER primary CONSTANT)
     Q_PROPERTY(QColor button MEMBER button CONSTANT)
     Q_PROPERTY(QColor accent MEMBER accent CONSTANT)

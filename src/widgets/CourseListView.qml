@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Shapes
 import QtQuick.Window
@@ -93,12 +94,13 @@ Item {
                 Repeater {
                     model: 2
                     Shape {
+                        id: corner
                         required property int index
                         width: 16
                         height: 16
                         x: index === 0 ? 0 : pictureBox.width - 16
                         y: 0
-                        transform: Scale { origin.x: 8; xScale: index === 0 ? 1 : -1 }
+                        transform: Scale { origin.x: 8; xScale: corner.index === 0 ? 1 : -1 }
                         ShapePath {
                             fillColor: "white"
                             strokeColor: "transparent"

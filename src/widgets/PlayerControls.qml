@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Qiro
+import Qiro.Core
 
 // Playback controls for a lesson player, meant to sit over the bottom of the video area: play and
 // pause, a seek bar with the elapsed and total time, mute and volume. Icons only, so nothing to
@@ -10,16 +11,11 @@ import Qiro
 Rectangle {
     id: controls
 
-    property QtObject player: null
+    property LessonPlayer player: null
 
-    // The player's states (LessonPlayer::State).
-    readonly property int stateOpening: 1
-    readonly property int stateBuffering: 2
-    readonly property int statePlaying: 3
-    readonly property int stateEnded: 6
-    readonly property bool running: player !== null && (player.state === stateOpening
-                                                        || player.state === stateBuffering
-                                                        || player.state === statePlaying)
+    readonly property bool running: player !== null && (player.state === LessonPlayer.Opening
+                                                        || player.state === LessonPlayer.Buffering
+                                                        || player.state === LessonPlayer.Playing)
     readonly property real length: player ? player.length : 0
 
     function clock(ms) {
@@ -75,7 +71,7 @@ Rectangle {
             objectName: "playPauseButton"
             // play_arrow, pause, replay
             glyph: controls.running ? "\ue034"
-                                    : (controls.player && controls.player.state === controls.stateEnded ? "\ue042"
+                                    : (controls.player && controls.player.state === LessonPlayer.Ended ? "\ue042"
                                                                                                          : "\ue037")
             onClicked: controls.player.togglePause()
         }

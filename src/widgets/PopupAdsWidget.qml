@@ -2,12 +2,13 @@ import QtQuick
 import QtQuick.Window
 import QtQuick.Layouts
 import Qiro
+import Qiro.Core
 
 // One advertisement: a picture over a white card with the title, the text and "Call_Now".
 Item {
     id: view
 
-    required property QtObject screen
+    required property PopupAdsWidgetState screen
 
     width: Math.min(520, Math.max(340, (Window.window ? Window.window.width : 800) * 0.4))
     height: card.y + card.height + 12

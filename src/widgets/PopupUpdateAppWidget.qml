@@ -3,12 +3,13 @@ import QtQuick.Window
 import QtQuick.Controls
 import QtQuick.Layouts
 import Qiro
+import Qiro.Core
 
 // "A newer version exists": a card under a round logo.
 Item {
     id: view
 
-    required property QtObject screen
+    required property PopupUpdateAppWidgetState screen
 
     width: Math.max(320, (Window.window ? Window.window.width : 800) * 0.5)
     height: card.y + card.height
@@ -97,7 +98,8 @@ Item {
             anchors.fill: parent
             anchors.margins: 12
             source: "qrc:/assets/images/logo.png"
-            sourceSize: Qt.size(400, 400)
+            sourceSize.width: 400
+            sourceSize.height: 400
             fillMode: Image.PreserveAspectFit
         }
     }

@@ -3,13 +3,14 @@ import QtQuick.Window
 import QtQuick.Controls
 import QtQuick.Layouts
 import Qiro
+import Qiro.Core
 
 // The download's progress, then "install_update".
 Rectangle {
     id: view
 
-    required property QtObject screen
-    readonly property QtObject download: screen.download
+    required property UpdateDownloadViewState screen
+    readonly property InstallerDownload download: screen.download
 
     width: Math.max(300, (Window.window ? Window.window.width : 800) * 0.5)
     height: 250

@@ -4,6 +4,7 @@
 
 #include <QAbstractListModel>
 #include <QList>
+#include <QtQml/qqmlregistration.h>
 #include <functional>
 
 namespace qiro {
@@ -17,6 +18,8 @@ namespace qiro {
 class CourseListModel final : public QAbstractListModel
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the catalogue")
     Q_PROPERTY(int count READ count NOTIFY countChanged)
 
 public:

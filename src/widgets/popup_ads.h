@@ -3,14 +3,17 @@
 #include "app/screen.h"
 
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 
 namespace qiro {
 
 // One advertisement over the catalogue: its picture, title and text, a button that calls the
 // service's short number, and a close button. The catalogue decides when it shows.
-class PopupAdsWidget final : public Screen
+class PopupAdsWidget final : public qiro::Screen
 {
     Q_OBJECT
+    QML_NAMED_ELEMENT(PopupAdsWidgetState)
+    QML_UNCREATABLE("a screen is opened by the program")
     Q_PROPERTY(QString title READ title CONSTANT)
     Q_PROPERTY(QString body READ body CONSTANT)
     Q_PROPERTY(QString imageUrl READ imageUrl CONSTANT)

@@ -6,7 +6,7 @@
 #include <QNetworkReply>
 #include <QPointer>
 #include <QSaveFile>
-
+#include <QtQml/qqmlregistration.h>
 #include <memory>
 
 namespace qiro {
@@ -19,6 +19,8 @@ class MyApp;
 class InstallerDownload : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the update popup")
     Q_PROPERTY(bool downloading READ downloading NOTIFY changed)
     Q_PROPERTY(QString progressText READ progressText NOTIFY changed)
     Q_PROPERTY(double progressFraction READ progressFraction NOTIFY changed)
@@ -76,9 +78,11 @@ private:
 };
 
 // "A newer version exists": the description and "update_now", over the main screen.
-class PopupUpdateAppWidget final : public Screen
+class PopupUpdateAppWidget final : public qiro::Screen
 {
     Q_OBJECT
+    QML_NAMED_ELEMENT(PopupUpdateAppWidgetState)
+    QML_UNCREATABLE("a screen is opened by the program")
     Q_PROPERTY(QString versionDescription READ versionDescription CONSTANT)
     Q_PROPERTY(qiro::InstallerDownload *download READ download NOTIFY downloadChanged)
 
@@ -110,9 +114,11 @@ private:
 };
 
 // The second dialog: progress while downloading, then "install_update".
-class UpdateDownloadView final : public Screen
+class UpdateDownloadView final : public qiro::Screen
 {
     Q_OBJECT
+    QML_NAMED_ELEMENT(UpdateDownloadViewState)
+    QML_UNCREATABLE("a screen is opened by the program")
     Q_PROPERTY(qiro::InstallerDownload *download READ download CONSTANT)
 
 public:

@@ -129,11 +129,11 @@ private Q_SLOTS:
 
         auto *info = new CourseInfoPage(app, kSubscribedCourse, std::nullopt);
         nav.push(info, QStringLiteral("course-info"));
-        QTRY_COMPARE_WITH_TIMEOUT(info->viewState(), int(CourseInfoPage::Loaded), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(info->viewState(), LoadStatus::Loaded, 20000);
         info->openSections(0);
         auto *sections = top<CourseSectionPage>();
         QVERIFY(sections);
-        QTRY_COMPARE_WITH_TIMEOUT(sections->videoState(), int(CourseSectionPage::Loaded), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(sections->videoState(), LoadStatus::Loaded, 20000);
         QVERIFY(!sections->videoSections().isEmpty());
 
         // The section opens without a lesson; choosing the first lesson replaces it by a screen
@@ -179,7 +179,7 @@ private Q_SLOTS:
         QTRY_COMPARE(player->state(), LessonPlayer::Stopped);
 
         sections->setCurrentTab(1);
-        QTRY_COMPARE_WITH_TIMEOUT(sections->worksheetState(), int(CourseSectionPage::Loaded), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(sections->worksheetState(), LoadStatus::Loaded, 20000);
         QVERIFY(!sections->worksheetSections().isEmpty());
         sections->openWorksheetSection(0);
         auto *worksheets = top<WorksheetContentPage>();
@@ -191,7 +191,7 @@ private Q_SLOTS:
         worksheets->openWorksheet(0);
         auto *pdf = top<WorksheetPdfViewPage>();
         QVERIFY(pdf);
-        QTRY_COMPARE_WITH_TIMEOUT(pdf->loadState(), int(WorksheetPdfViewPage::Ready), 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(pdf->loadState(), LoadStatus::Loaded, 20000);
         QTest::qWait(1200);
         m_harness.shoot(language + QStringLiteral("-worksheet-pdf"));
         pdf->zoomIn();

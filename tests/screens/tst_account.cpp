@@ -243,10 +243,10 @@ private Q_SLOTS:
         saveAuthToken(QStringLiteral("tok"));
         auto *profile = new ProfileScreen(*m_app);
         nav().push(profile, QStringLiteral("profile"));
-        QCOMPARE(profile->loadState(), int(ProfileScreen::Loading));
+        QCOMPARE(profile->loadState(), LoadStatus::Waiting);
         QSignalSpy done(profile, &ProfileScreen::flowFinished);
         QVERIFY(done.wait());
-        QCOMPARE(profile->loadState(), int(ProfileScreen::Loaded));
+        QCOMPARE(profile->loadState(), LoadStatus::Loaded);
         QCOMPARE(profile->fullName(), QStringLiteral("A name longer than"));
         QCOMPARE(profile->phoneNumber(), QStringLiteral("249912345678"));
         QCOMPARE(profile->email(), QStringLiteral("a@b.cd"));
@@ -264,7 +264,7 @@ private Q_SLOTS:
         nav().push(profile, QStringLiteral("profile"));
         QSignalSpy done(profile, &ProfileScreen::flowFinished);
         QVERIFY(done.wait());
-        QCOMPARE(profile->loadState(), int(ProfileScreen::Failed));
+        QCOMPARE(profile->loadState(), LoadStatus::Failed);
     }
 
     void profileShortNameStillSwitchesLanguage()

@@ -422,7 +422,7 @@ private Q_SLOTS:
         auto *filters = qobject_cast<FiltersScreen *>(nav.top());
         QVERIFY(filters);
         QCOMPARE(filters->kind(), RouteKind::FullScreenDialog);
-        QTRY_COMPARE(filters->loadState(), int(FiltersScreen::Loaded));
+        QTRY_COMPARE(filters->loadState(), LoadStatus::Loaded);
         QCOMPARE(filters->pathEntries().first().toMap().value("text").toString(),
                  FiltersScreen::allEntryText());
         QCOMPARE(filters->pathEntries().size(), 3);
@@ -448,7 +448,7 @@ private Q_SLOTS:
         m_service->on("GET", QStringLiteral("/course/filter/studypath"),
                       FakeResponse::json(fixture("filter_paths.json")));
         FiltersScreen filters(*m_app);
-        QTRY_COMPARE(filters.loadState(), int(FiltersScreen::Loaded));
+        QTRY_COMPARE(filters.loadState(), LoadStatus::Loaded);
         filters.choosePath(1);
         QCOMPARE(filters.classEntries().size(), 3);
         QCOMPARE(filters.classEntries().first().toMap().value("text").toString(),
@@ -476,7 +476,7 @@ private Q_SLOTS:
         auto flow = page->filterFlow();
         auto *filters = qobject_cast<FiltersScreen *>(m_app->navigator()->top());
         QVERIFY(filters);
-        QTRY_COMPARE(filters->loadState(), int(FiltersScreen::Loaded));
+        QTRY_COMPARE(filters->loadState(), LoadStatus::Loaded);
         filters->closeWithNothing();
         QCoro::waitFor(flow);
         QCOMPARE(targets(*m_service), QList<QByteArray>({"/course/filter/studypath"}));
@@ -490,7 +490,7 @@ private Q_SLOTS:
         auto page = makePage(1);
         auto flow = page->filterFlow();
         auto *filters = qobject_cast<FiltersScreen *>(m_app->navigator()->top());
-        QTRY_COMPARE(filters->loadState(), int(FiltersScreen::Failed));
+        QTRY_COMPARE(filters->loadState(), LoadStatus::Failed);
         filters->apply();
         QCoro::waitFor(flow);
         QCOMPARE(page->courseCount(), 3);
@@ -509,7 +509,7 @@ private Q_SLOTS:
         auto flow = page->filterFlow();
         Navigator &nav = *m_app->navigator();
         auto *filters = qobject_cast<FiltersScreen *>(nav.top());
-        QTRY_COMPARE(filters->loadState(), int(FiltersScreen::Loaded));
+        QTRY_COMPARE(filters->loadState(), LoadStatus::Loaded);
         QCoro::waitFor(filters->applyFlow());
         QCOMPARE(nav.routeNames(), QStringList({"filters", "searching"}));
         nav.scrimClicked(nav.top());
@@ -528,7 +528,7 @@ private Q_SLOTS:
         auto page = makePage(2);
         auto flow = page->filterFlow();
         auto *filters = qobject_cast<FiltersScreen *>(m_app->navigator()->top());
-        QTRY_COMPARE(filters->loadState(), int(FiltersScreen::Loaded));
+        QTRY_COMPARE(filters->loadState(), LoadStatus::Loaded);
         filters->apply();
         QCoro::waitFor(flow);
         QCOMPARE(m_app->navigator()->routeNames(), QStringList());

@@ -108,11 +108,11 @@ private Q_SLOTS:
         Navigator &nav = *m_app->navigator();
         auto *info = new CourseInfoPage(*m_app, 5, QStringLiteral("https://127.0.0.1/none/tile-5.png"));
         nav.push(info, QStringLiteral("course-info"));
-        QCOMPARE(info->viewState(), int(CourseInfoPage::Waiting));
+        QCOMPARE(info->viewState(), LoadStatus::Waiting);
         QCOMPARE(info->courseImage(), QStringLiteral("https://127.0.0.1/none/tile-5.png"));
         info->openSections(0); // the skeleton's boxes do nothing
         QCOMPARE(nav.depth(), 1);
-        QTRY_COMPARE(info->viewState(), int(CourseInfoPage::Loaded));
+        QTRY_COMPARE(info->viewState(), LoadStatus::Loaded);
         QCOMPARE(info->courseName(), QStringLiteral("الفيزياء"));
         QCOMPARE(info->pathName(), QStringLiteral("المساق العلمي"));
         QCOMPARE(info->className(), QStringLiteral("الصف الثالث"));
@@ -139,7 +139,7 @@ private Q_SLOTS:
         auto *info = new CourseInfoPage(*m_app, 5, std::nullopt);
         m_app->navigator()->push(info, QStringLiteral("course-info"));
         QCOMPARE(info->courseImage(), QString());
-        QTRY_COMPARE(info->viewState(), int(CourseInfoPage::Loaded));
+        QTRY_COMPARE(info->viewState(), LoadStatus::Loaded);
         QCOMPARE(info->courseImage(), QStringLiteral("https://127.0.0.1/none/course-5.png"));
     }
 
@@ -163,7 +163,7 @@ private Q_SLOTS:
         m_service->on("GET", QStringLiteral("/course/5/details"), FakeResponse::json(answer, status));
         auto *info = new CourseInfoPage(*m_app, 5, std::nullopt);
         m_app->navigator()->push(info, QStringLiteral("course-info"));
-        QTRY_COMPARE(info->viewState(), int(CourseInfoPage::Failed));
+        QTRY_COMPARE(info->viewState(), LoadStatus::Failed);
     }
 
     void failureThenRetryThenTheTimersRequest()
@@ -176,24 +176,24 @@ private Q_SLOTS:
         auto *info = new CourseInfoPage(*m_app, 5, std::nullopt);
         info->setRetryHoldMs(400);
         m_app->navigator()->push(info, QStringLiteral("course-info"));
-        QTRY_COMPARE(info->viewState(), int(CourseInfoPage::Failed));
+        QTRY_COMPARE(info->viewState(), LoadStatus::Failed);
         QCOMPARE(m_service->requestCount(), 1);
 
         healthy = true;
         QSignalSpy answered(info, &CourseInfoPage::courseInfoAnswered);
         info->animateButton();
-        QCOMPARE(info->retryState(), 1);
-        QCOMPARE(info->viewState(), int(CourseInfoPage::Failed)); // the failure view stays while waiting
+        QCOMPARE(info->retryState(), RetryState::Busy);
+        QCOMPARE(info->viewState(), LoadStatus::Failed); // the failure view stays while waiting
         QVERIFY(answered.wait());
-        QCOMPARE(info->viewState(), int(CourseInfoPage::Loaded));
+        QCOMPARE(info->viewState(), LoadStatus::Loaded);
         QCOMPARE(m_service->requestCount(), 2);
-        QCOMPARE(info->retryState(), 1);
+        QCOMPARE(info->retryState(), RetryState::Busy);
 
         // When the hold ends: the label again, and the details once more; a failure then shows.
         healthy = false;
-        QTRY_COMPARE(info->retryState(), 0);
+        QTRY_COMPARE(info->retryState(), RetryState::Idle);
         QTRY_COMPARE(m_service->requestCount(), 3);
-        QTRY_COMPARE(info->viewState(), int(CourseInfoPage::Failed));
+        QTRY_COMPARE(info->viewState(), LoadStatus::Failed);
     }
 
     void closingWithinTheHoldLeavesNothingPending()
@@ -203,7 +203,7 @@ private Q_SLOTS:
         auto *info = new CourseInfoPage(*m_app, 5, std::nullopt);
         info->setRetryHoldMs(300);
         nav.push(info, QStringLiteral("course-info"));
-        QTRY_COMPARE(info->viewState(), int(CourseInfoPage::Failed));
+        QTRY_COMPARE(info->viewState(), LoadStatus::Failed);
         info->animateButton();
         info->animateButton();
         QPointer<CourseInfoPage> watch(info);
@@ -228,14 +228,14 @@ private Q_SLOTS:
         m_service->on("GET", QStringLiteral("/course/5/worksheeet-sections"), worksheets);
         CourseSectionPage *page = openSections(5, 4, 3);
         QTRY_COMPARE(m_service->heldCount(), 2);
-        QCOMPARE(page->videoState(), int(CourseSectionPage::Waiting));
-        QCOMPARE(page->worksheetState(), int(CourseSectionPage::Waiting));
+        QCOMPARE(page->videoState(), LoadStatus::Waiting);
+        QCOMPARE(page->worksheetState(), LoadStatus::Waiting);
         // Placeholders follow the counts given, not the answers.
         QCOMPARE(page->videoPlaceholders(), 4);
         QCOMPARE(page->worksheetPlaceholders(), 3);
         m_service->releaseHeld();
-        QTRY_COMPARE(page->videoState(), int(CourseSectionPage::Loaded));
-        QTRY_COMPARE(page->worksheetState(), int(CourseSectionPage::Loaded));
+        QTRY_COMPARE(page->videoState(), LoadStatus::Loaded);
+        QTRY_COMPARE(page->worksheetState(), LoadStatus::Loaded);
         QCOMPARE(sectionNames(page->videoSections()), QStringList({"الحركة", "القوى"}));
         QCOMPARE(page->videoSections().first().toMap().value("sectionContent").toInt(), 7);
         // An empty worksheet list: the tab shows "worksheet_empty".
@@ -255,8 +255,8 @@ private Q_SLOTS:
         m_service->on("GET", QStringLiteral("/course/5/worksheeet-sections"), FakeResponse::withStatus(500));
         CourseSectionPage *page = openSections(5, 1, 1, firstTab);
         QCOMPARE(page->currentTab(), firstTab);
-        QTRY_COMPARE(page->worksheetState(), int(CourseSectionPage::Failed));
-        QTRY_COMPARE(page->videoState(), int(CourseSectionPage::Loaded));
+        QTRY_COMPARE(page->worksheetState(), LoadStatus::Failed);
+        QTRY_COMPARE(page->videoState(), LoadStatus::Loaded);
         QCOMPARE(page->videoSections(), QVariantList()); // "empty_course"
         QCOMPARE(countTarget(*m_service, "/course/5/sections"), 1);
         QCOMPARE(countTarget(*m_service, "/course/5/worksheeet-sections"), 1);
@@ -268,7 +268,7 @@ private Q_SLOTS:
         m_service->on("GET", QStringLiteral("/course/1/worksheeet-sections"),
                       FakeResponse::json(sections({})));
         CourseSectionPage *first = openSections(1, 1, 0);
-        QTRY_COMPARE(first->videoState(), int(CourseSectionPage::Loaded));
+        QTRY_COMPARE(first->videoState(), LoadStatus::Loaded);
         QCOMPARE(m_app->records().sectionList.size(), 1);
         m_app->navigator()->pop();
 
@@ -280,10 +280,10 @@ private Q_SLOTS:
         QVERIFY(m_app->records().sectionList.isEmpty());
         QCOMPARE(second->videoSections(), QVariantList());
         QTRY_COMPARE(m_service->heldCount(), 2);
-        QCOMPARE(second->videoState(), int(CourseSectionPage::Waiting));
+        QCOMPARE(second->videoState(), LoadStatus::Waiting);
         QCOMPARE(second->videoSections(), QVariantList());
         m_service->releaseHeld();
-        QTRY_COMPARE(second->videoState(), int(CourseSectionPage::Loaded));
+        QTRY_COMPARE(second->videoState(), LoadStatus::Loaded);
         QCOMPARE(sectionNames(second->videoSections()), QStringList({"ثانية"}));
     }
 
@@ -294,11 +294,11 @@ private Q_SLOTS:
                       FakeResponse::json(sections({"ب"})));
         CourseSectionPage *page = openSections(5, 1, 1);
         page->setRefreshHoldMs(500);
-        QTRY_COMPARE(page->worksheetState(), int(CourseSectionPage::Loaded));
+        QTRY_COMPARE(page->worksheetState(), LoadStatus::Loaded);
         page->refresh();
         QVERIFY(page->refreshing());
         QTRY_COMPARE(countTarget(*m_service, "/course/5/worksheeet-sections"), 2);
-        QTRY_COMPARE(page->videoState(), int(CourseSectionPage::Loaded));
+        QTRY_COMPARE(page->videoState(), LoadStatus::Loaded);
         QVERIFY(page->refreshing()); // the answers came back at once; the indicator stays
         QTRY_VERIFY(!page->refreshing());
         QCOMPARE(countTarget(*m_service, "/course/5/sections"), 2);
@@ -311,8 +311,8 @@ private Q_SLOTS:
                       FakeResponse::json(sections({"ج"})));
         CourseSectionPage *page = openSections(5, 2, 1);
         Navigator &nav = *m_app->navigator();
-        QTRY_COMPARE(page->worksheetState(), int(CourseSectionPage::Loaded));
-        QTRY_COMPARE(page->videoState(), int(CourseSectionPage::Loaded));
+        QTRY_COMPARE(page->worksheetState(), LoadStatus::Loaded);
+        QTRY_COMPARE(page->videoState(), LoadStatus::Loaded);
 
         // Before the screens are registered a click opens nothing, and says so loudly.
         const QRegularExpression unregistered(QStringLiteral("No screen is registered for the route"));

@@ -605,8 +605,8 @@ private Q_SLOTS:
         auto *sections = new CourseSectionPage(*m_app, 5, 1, 1, QStringLiteral("الفيزياء"), true,
                                                QJsonObject(), QJsonObject(), 0);
         m_app->navigator()->push(sections, QStringLiteral("course-sections"));
-        QTRY_COMPARE(sections->videoState(), int(CourseSectionPage::Loaded));
-        QTRY_COMPARE(sections->worksheetState(), int(CourseSectionPage::Loaded));
+        QTRY_COMPARE(sections->videoState(), LoadStatus::Loaded);
+        QTRY_COMPARE(sections->worksheetState(), LoadStatus::Loaded);
         sections->openVideoSection(0);
         QCOMPARE(m_app->navigator()->routeNames(),
                  QStringList({"course-sections", "course-section-content"}));

@@ -178,11 +178,11 @@ private Q_SLOTS:
         QCOMPARE(countTests(*m_service), 1);
 
         loading->retry();
-        QCOMPARE(loading->retryState(), 1);
+        QCOMPARE(loading->retryState(), RetryState::Busy);
         QVERIFY(tested.wait());
         QCOMPARE(countTests(*m_service), 2);
         QVERIFY(loading->connectionFailed()); // still failing: the failure view stays
-        QTRY_COMPARE(loading->retryState(), 0);
+        QTRY_COMPARE(loading->retryState(), RetryState::Idle);
         QTRY_COMPARE(countTests(*m_service), 3); // the timer's redraw tests once more
     }
 

@@ -125,11 +125,11 @@ private Q_SLOTS:
         m_service->on("GET", QStringLiteral("/mbok/user/transactions"),
                       FakeResponse::json(transactionsFixture()));
         auto *wallet = walletTab(signedInUser());
-        QCOMPARE(wallet->viewState(), int(WalletPage::Waiting));
+        QCOMPARE(wallet->viewState(), LoadStatus::Waiting);
         QSignalSpy done(wallet, &WalletPage::refreshed);
         wallet->draw();
         QVERIFY(done.wait());
-        QCOMPARE(wallet->viewState(), int(WalletPage::Wallet));
+        QCOMPARE(wallet->viewState(), LoadStatus::Loaded);
         QCOMPARE(wallet->balanceText(), QStringLiteral("2500"));
         QCOMPARE(wallet->phoneNumber(), QStringLiteral("249912345678"));
         QCOMPARE(wallet->transactions().size(), 3);
@@ -150,7 +150,7 @@ private Q_SLOTS:
         QSignalSpy done(wallet, &WalletPage::refreshed);
         wallet->draw();
         QVERIFY(done.wait());
-        QCOMPARE(wallet->viewState(), int(WalletPage::Wallet));
+        QCOMPARE(wallet->viewState(), LoadStatus::Loaded);
         QVERIFY(wallet->transactions().isEmpty());
         QCOMPARE(wallet->balanceText(), QStringLiteral("1500"));
     }
@@ -180,7 +180,7 @@ private Q_SLOTS:
         QSignalSpy done(wallet, &WalletPage::refreshed);
         wallet->draw();
         QVERIFY(done.wait(10000));
-        QCOMPARE(wallet->viewState(), int(WalletPage::Error));
+        QCOMPARE(wallet->viewState(), LoadStatus::Failed);
     }
 
     void expiredTokenFetchesNoTransactions()
@@ -191,7 +191,7 @@ private Q_SLOTS:
         wallet->draw();
         QVERIFY(done.wait());
         QCOMPARE(m_service->requestCount(), 1);
-        QCOMPARE(wallet->viewState(), int(WalletPage::Wallet));
+        QCOMPARE(wallet->viewState(), LoadStatus::Loaded);
         QCOMPARE(wallet->balanceText(), QString());
         QVERIFY(wallet->transactions().isEmpty());
     }
@@ -216,7 +216,7 @@ private Q_SLOTS:
         wallet->draw();
         QVERIFY(m_service->waitForRequests(3));
         // While the new run is under way the wallet stays on screen.
-        QCOMPARE(wallet->viewState(), int(WalletPage::Wallet));
+        QCOMPARE(wallet->viewState(), LoadStatus::Loaded);
         QCOMPARE(wallet->balanceText(), QStringLiteral("100"));
         QTRY_COMPARE(m_service->heldCount(), 1);
         m_service->releaseHeld();

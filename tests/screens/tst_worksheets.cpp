@@ -427,8 +427,8 @@ private Q_SLOTS:
         auto *page = new WorksheetPdfViewPage(QStringLiteral("c"), QStringLiteral("w"),
                                               m_service->url(QStringLiteral("/files/2.pdf")));
         m_app->navigator()->push(page, QStringLiteral("worksheet-pdf"));
-        QCOMPARE(page->loadState(), int(WorksheetPdfViewPage::Loading));
-        QTRY_COMPARE(page->loadState(), int(WorksheetPdfViewPage::Ready));
+        QCOMPARE(page->loadState(), LoadStatus::Waiting);
+        QTRY_COMPARE(page->loadState(), LoadStatus::Loaded);
         QCOMPARE(page->documentBytes(), pdf);
         QVERIFY(page->documentUrl().isLocalFile());
         QFile copy(page->documentUrl().toLocalFile());
@@ -440,9 +440,9 @@ private Q_SLOTS:
 
         // The viewer cannot read it after all: the failure shows, and another try fetches again.
         page->documentFailed();
-        QCOMPARE(page->loadState(), int(WorksheetPdfViewPage::Failed));
+        QCOMPARE(page->loadState(), LoadStatus::Failed);
         page->tryAgain();
-        QTRY_COMPARE(page->loadState(), int(WorksheetPdfViewPage::Ready));
+        QTRY_COMPARE(page->loadState(), LoadStatus::Loaded);
         QCOMPARE(m_service->requestCount(), 2);
 
         const QString file = page->documentUrl().toLocalFile();
@@ -476,7 +476,7 @@ private Q_SLOTS:
         const QString url = link.startsWith(QLatin1Char('/')) ? m_service->url(link) : link;
         auto *page = new WorksheetPdfViewPage(QStringLiteral("c"), QStringLiteral("w"), url);
         m_app->navigator()->push(page, QStringLiteral("worksheet-pdf"));
-        QTRY_COMPARE(page->loadState(), int(WorksheetPdfViewPage::Failed));
+        QTRY_COMPARE(page->loadState(), LoadStatus::Failed);
         QCOMPARE(page->documentBytes(), QByteArray());
         QCOMPARE(page->documentUrl(), QUrl());
         QTest::qWait(50);
@@ -496,7 +496,7 @@ private Q_SLOTS:
                                               m_service->url(QStringLiteral("/files/1.pdf")));
         page->setMaxDocumentBytes(1024);
         m_app->navigator()->push(page, QStringLiteral("worksheet-pdf"));
-        QTRY_COMPARE(page->loadState(), int(WorksheetPdfViewPage::Failed));
+        QTRY_COMPARE(page->loadState(), LoadStatus::Failed);
         QVERIFY(!page->downloading());
     }
 
@@ -512,7 +512,7 @@ private Q_SLOTS:
         QVERIFY(page->downloading());
         page->goBack();
         QVERIFY(!page->downloading());
-        QCOMPARE(page->loadState(), int(WorksheetPdfViewPage::Loading));
+        QCOMPARE(page->loadState(), LoadStatus::Waiting);
         QTRY_VERIFY(page.isNull());
         m_service->releaseHeld();
         QTest::qWait(200);

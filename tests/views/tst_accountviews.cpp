@@ -214,7 +214,7 @@ private Q_SLOTS:
 
         account->openEntry(QStringLiteral("profile"));
         auto *profile = qobject_cast<ProfileScreen *>(nav().top());
-        QTRY_COMPARE(profile->loadState(), int(ProfileScreen::Loaded));
+        QTRY_COMPARE(profile->loadState(), LoadStatus::Loaded);
         shoot(QStringLiteral("profile"));
         profile->openChangePassword();
         auto *password = qobject_cast<ChangePasswordScreen *>(nav().top());
@@ -244,7 +244,7 @@ private Q_SLOTS:
         shoot(QStringLiteral("wallet-waiting"));
         m_service->on("GET", QStringLiteral("/auth/user"), FakeResponse::json(signedInUser()));
         m_service->releaseHeld();
-        QTRY_COMPARE(wallet->viewState(), int(WalletPage::Wallet));
+        QTRY_COMPARE(wallet->viewState(), LoadStatus::Loaded);
         shoot(QStringLiteral("wallet"));
         wallet->openChargeDialog();
         shoot(QStringLiteral("charge-dialog"));

@@ -278,7 +278,7 @@ private Q_SLOTS:
 
         auto *filters = new FiltersScreen(app());
         nav.push(filters, QStringLiteral("filters"));
-        QTRY_COMPARE(filters->loadState(), int(FiltersScreen::Loaded));
+        QTRY_COMPARE(filters->loadState(), LoadStatus::Loaded);
         filters->choosePath(1);
         filters->chooseClass(2);
         QTest::qWait(300);
@@ -299,7 +299,7 @@ private Q_SLOTS:
         QTest::qWait(500);
         m_harness.shoot(language + QStringLiteral("-course-info-skeleton"));
         m_service->releaseHeld();
-        QTRY_COMPARE(info->viewState(), int(CourseInfoPage::Loaded));
+        QTRY_COMPARE(info->viewState(), LoadStatus::Loaded);
         QTest::qWait(500);
         m_harness.shoot(language + QStringLiteral("-course-info"));
 
@@ -322,7 +322,7 @@ private Q_SLOTS:
         QTest::qWait(400);
         m_harness.shoot(language + QStringLiteral("-sections-loading"));
         m_service->releaseHeld();
-        QTRY_COMPARE(sectionPage->videoState(), int(CourseSectionPage::Loaded));
+        QTRY_COMPARE(sectionPage->videoState(), LoadStatus::Loaded);
         QTest::qWait(300);
         m_harness.shoot(language + QStringLiteral("-sections"));
         sectionPage->setCurrentTab(1);
@@ -335,7 +335,7 @@ private Q_SLOTS:
         m_service->on("GET", QStringLiteral("/course/6/details"), FakeResponse::withStatus(503));
         auto *failing = new CourseInfoPage(app(), 6, std::nullopt);
         nav.push(failing, QStringLiteral("course-info"));
-        QTRY_COMPARE(failing->viewState(), int(CourseInfoPage::Failed));
+        QTRY_COMPARE(failing->viewState(), LoadStatus::Failed);
         QTest::qWait(300);
         m_harness.shoot(language + QStringLiteral("-course-info-failure"));
 

@@ -375,9 +375,9 @@ private Q_SLOTS:
         worksheets->openWorksheet(0);
         auto *pdf = qobject_cast<WorksheetPdfViewPage *>(nav.top());
         QVERIFY(pdf);
-        QTRY_COMPARE(pdf->loadState(), int(WorksheetPdfViewPage::Ready));
+        QTRY_COMPARE(pdf->loadState(), LoadStatus::Loaded);
         QTest::qWait(800);
-        QCOMPARE(pdf->loadState(), int(WorksheetPdfViewPage::Ready));
+        QCOMPARE(pdf->loadState(), LoadStatus::Loaded);
         m_harness.shoot(language + QStringLiteral("-worksheet-pdf"));
         pdf->zoomIn();
         QTest::qWait(600);
@@ -387,7 +387,7 @@ private Q_SLOTS:
         worksheets->openWorksheet(1);
         auto *failing = qobject_cast<WorksheetPdfViewPage *>(nav.top());
         QVERIFY(failing);
-        QTRY_COMPARE(failing->loadState(), int(WorksheetPdfViewPage::Failed));
+        QTRY_COMPARE(failing->loadState(), LoadStatus::Failed);
         QTest::qWait(300);
         m_harness.shoot(language + QStringLiteral("-worksheet-pdf-failed"));
         failing->goBack();

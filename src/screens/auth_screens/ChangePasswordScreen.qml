@@ -2,12 +2,13 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Qiro
+import Qiro.Core
 
 // Old password, new password, new password again.
 Rectangle {
     id: view
 
-    required property QtObject screen
+    required property ChangePasswordScreenState screen
 
     color: Ui.background
 

@@ -1,14 +1,16 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Window
 import QtQuick.Controls
 import QtQuick.Layouts
 import Qiro
+import Qiro.Core
 
 // A message, or a list of complaints, and usually one "ok" button.
 Rectangle {
     id: view
 
-    required property QtObject screen
+    required property DialogMessageState screen
 
     width: Math.min(460, (Window.window ? Window.window.width : 800) - 48)
     height: content.implicitHeight + 48

@@ -3,12 +3,13 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Qiro
+import Qiro.Core
 
 // E-mail sign-in: address and password, and the way to create an account.
 AuthBackground {
     id: view
 
-    required property QtObject screen
+    required property EmailLoginPageState screen
 
     onBackClicked: view.screen.closeScreen()
 

@@ -3,12 +3,13 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Qiro
+import Qiro.Core
 
 // A new account: name, phone, e-mail and the password twice.
 AuthBackground {
     id: view
 
-    required property QtObject screen
+    required property EmailSignUpPageState screen
 
     onBackClicked: view.screen.closeScreen()
 

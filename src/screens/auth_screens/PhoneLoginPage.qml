@@ -1,14 +1,16 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Qiro
+import Qiro.Core
 
 // Phone sign-in: the number, then the PIN from the SMS, on one screen.
 Rectangle {
     id: view
 
-    required property QtObject screen
+    required property PhoneLoginPageState screen
 
     color: Ui.background
 
@@ -66,6 +68,7 @@ Rectangle {
                 Repeater {
                     model: 5
                     Rectangle {
+                        id: waveBar
                         required property int index
                         width: 6
                         height: 36
@@ -75,10 +78,10 @@ Rectangle {
                         SequentialAnimation on scale {
                             running: view.screen.checking
                             loops: Animation.Infinite
-                            PauseAnimation { duration: index * 100 }
+                            PauseAnimation { duration: waveBar.index * 100 }
                             NumberAnimation { from: 0.4; to: 1; duration: 300 }
                             NumberAnimation { from: 1; to: 0.4; duration: 300 }
-                            PauseAnimation { duration: (4 - index) * 100 }
+                            PauseAnimation { duration: (4 - waveBar.index) * 100 }
                         }
                     }
                 }

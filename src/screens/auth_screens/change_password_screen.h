@@ -4,14 +4,17 @@
 
 #include <QCoroTask>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 #include <optional>
 
 namespace qiro {
 
 // Replaces the signed-in student's password: old, new and the new one again.
-class ChangePasswordScreen final : public Screen
+class ChangePasswordScreen : public qiro::Screen
 {
     Q_OBJECT
+    QML_NAMED_ELEMENT(ChangePasswordScreenState)
+    QML_UNCREATABLE("a screen is opened by the program")
     Q_PROPERTY(bool oldAccepted READ oldAccepted NOTIFY changed)
     Q_PROPERTY(bool newAccepted READ newAccepted NOTIFY changed)
     Q_PROPERTY(bool confirmationAccepted READ confirmationAccepted NOTIFY changed)

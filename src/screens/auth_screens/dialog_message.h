@@ -3,15 +3,18 @@
 #include "app/screen.h"
 
 #include <QStringList>
+#include <QtQml/qqmlregistration.h>
 #include <functional>
 
 namespace qiro {
 
 // The small modal message of nearly every form: one or more translated texts and, usually, one
 // "ok" button. Its texts are kept as keys so that the view shows them in the current language.
-class DialogMessage final : public Screen
+class DialogMessage final : public qiro::Screen
 {
     Q_OBJECT
+    QML_NAMED_ELEMENT(DialogMessageState)
+    QML_UNCREATABLE("a screen is opened by the program")
     Q_PROPERTY(QStringList textKeys READ textKeys CONSTANT)
     Q_PROPERTY(bool hasOkButton READ hasOkButton CONSTANT)
     // The lines are a list of complaints ("- " before each, in the error colour).

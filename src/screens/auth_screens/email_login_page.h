@@ -4,6 +4,7 @@
 
 #include <QCoroTask>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 #include <optional>
 
 namespace qiro {
@@ -11,9 +12,11 @@ namespace qiro {
 class MyApp;
 
 // Sign-in with an e-mail address and a password; leads to the sign-up too.
-class EmailLoginPage final : public Screen
+class EmailLoginPage final : public qiro::Screen
 {
     Q_OBJECT
+    QML_NAMED_ELEMENT(EmailLoginPageState)
+    QML_UNCREATABLE("a screen is opened by the program")
     Q_PROPERTY(bool emailAccepted READ emailAccepted NOTIFY changed)
     Q_PROPERTY(bool passwordAccepted READ passwordAccepted NOTIFY changed)
     Q_PROPERTY(bool signingIn READ signingIn NOTIFY changed)

@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
+#include <QtQml/qqmlregistration.h>
 
 namespace qiro {
 
@@ -13,9 +14,11 @@ class MyApp;
 
 // Creates an account from a full name, a phone number, an e-mail address and a password typed
 // twice; on success the new student is signed in and everything is loaded again.
-class EmailSignUpPage final : public Screen
+class EmailSignUpPage final : public qiro::Screen
 {
     Q_OBJECT
+    QML_NAMED_ELEMENT(EmailSignUpPageState)
+    QML_UNCREATABLE("a screen is opened by the program")
     Q_PROPERTY(bool fullNameAccepted READ fullNameAccepted NOTIFY changed)
     Q_PROPERTY(bool phoneAccepted READ phoneAccepted NOTIFY changed)
     Q_PROPERTY(bool emailAccepted READ emailAccepted NOTIFY changed)

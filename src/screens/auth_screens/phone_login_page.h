@@ -5,6 +5,7 @@
 #include <QCoroTask>
 #include <QString>
 #include <QTimer>
+#include <QtQml/qqmlregistration.h>
 #include <functional>
 #include <optional>
 
@@ -15,9 +16,11 @@ class MyApp;
 // Sign-in by mobile phone number and the PIN the service sends by SMS. Both steps share one
 // screen: the phone step (number, submit), a short check, then the PIN step (PIN, confirm).
 // A number found in the settings store skips the phone step.
-class PhoneLoginPage final : public Screen
+class PhoneLoginPage final : public qiro::Screen
 {
     Q_OBJECT
+    QML_NAMED_ELEMENT(PhoneLoginPageState)
+    QML_UNCREATABLE("a screen is opened by the program")
     Q_PROPERTY(bool phoneStepShown READ phoneStepShown NOTIFY changed)
     Q_PROPERTY(bool pinStepShown READ pinStepShown NOTIFY changed)
     Q_PROPERTY(bool checking READ checking NOTIFY changed)

@@ -3,12 +3,13 @@ import QtQuick.Window
 import QtQuick.Controls
 import QtQuick.Layouts
 import Qiro
+import Qiro.Core
 
 // Ways to top up the wallet: mBok.
 Rectangle {
     id: view
 
-    required property QtObject screen
+    required property ChargeWalletDialogState screen
 
     width: Math.min(440, (Window.window ? Window.window.width : 800) - 48)
     height: content.implicitHeight + 32
@@ -57,7 +58,8 @@ Rectangle {
                     Layout.preferredWidth: 50
                     Layout.preferredHeight: 50
                     source: "qrc:/assets/payment_image/mbok.png"
-                    sourceSize: Qt.size(100, 100)
+                    sourceSize.width: 100
+                    sourceSize.height: 100
                     fillMode: Image.PreserveAspectFit
                 }
                 Text {

@@ -1,25 +1,23 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Window
 import QtQuick.Controls
 import QtQuick.Layouts
 import Qiro
+import Qiro.Core
 
 // The account tab: the user card and the menu card side by side.
 Rectangle {
     id: view
 
-    required property QtObject page
+    required property MyAccountPageState page
     // The page's state goes before this view when the main screen is rebuilt or closes; until
-    // the view follows, it reads a blank one.
-    readonly property QtObject p: page ? page : blank
-    QtObject {
-        id: blank
-        property int code: 0
-        property string fullName: ""
-        property string phoneNumber: ""
-        property string email: ""
-        property var menuEntries: []
-    }
+    // the view follows, it reads blank values.
+    readonly property int code: page ? page.code : 0
+    readonly property string fullName: page ? page.fullName : ""
+    readonly property string phoneNumber: page ? page.phoneNumber : ""
+    readonly property string email: page ? page.email : ""
+    readonly property var menuEntries: page ? page.menuEntries : []
     readonly property real windowWidth: Window.window ? Window.window.width : width
     readonly property real windowHeight: Window.window ? Window.window.height : height
     readonly property real cardHeight: Math.min(height - 24, windowHeight * 0.8)
@@ -64,7 +62,7 @@ Rectangle {
                 }
                 Text {
                     Layout.fillWidth: true
-                    text: view.p.fullName !== "" ? view.p.fullName : Ui.t("my_account_no_username")
+                    text: view.fullName !== "" ? view.fullName : Ui.t("my_account_no_username")
                     horizontalAlignment: Text.AlignHCenter
                     elide: Text.ElideRight
                     font.family: Ui.fontFamily
@@ -74,7 +72,7 @@ Rectangle {
                 }
                 Text {
                     Layout.fillWidth: true
-                    text: view.p.phoneNumber !== "" ? view.p.phoneNumber : Ui.t("my_account_no_phone_number")
+                    text: view.phoneNumber !== "" ? view.phoneNumber : Ui.t("my_account_no_phone_number")
                     horizontalAlignment: Text.AlignHCenter
                     elide: Text.ElideRight
                     font.family: Ui.fontFamily
@@ -85,7 +83,7 @@ Rectangle {
                 }
                 Text {
                     Layout.fillWidth: true
-                    text: view.p.email !== "" ? view.p.email : Ui.t("my_account_no_email")
+                    text: view.email !== "" ? view.email : Ui.t("my_account_no_email")
                     horizontalAlignment: Text.AlignHCenter
                     elide: Text.ElideRight
                     font.family: Ui.fontFamily
@@ -96,10 +94,10 @@ Rectangle {
                 SpinnerButton {
                     Layout.alignment: Qt.AlignHCenter
                     Layout.topMargin: 8
-                    visible: view.p.code === 401
+                    visible: view.code === 401
                     fill: Ui.accent
                     label: Ui.t("my_account_login_button")
-                    onClicked: view.p.openSignInChoice()
+                    onClicked: view.page.openSignInChoice()
                 }
             }
         }
@@ -121,7 +119,7 @@ Rectangle {
                 anchors.fill: parent
                 anchors.margins: 12
                 clip: true
-                model: view.p.menuEntries
+                model: view.menuEntries
                 ScrollBar.vertical: ScrollBar {
                     policy: ScrollBar.AlwaysOn
                     interactive: true
@@ -141,7 +139,7 @@ Rectangle {
                     required property var modelData
                     width: menu.width - 16
                     height: 56
-                    onClicked: view.p.openEntry(modelData.id)
+                    onClicked: view.page.openEntry(modelData.id)
                     contentItem: RowLayout {
                         spacing: 12
                         Text {

@@ -2,12 +2,13 @@ import QtQuick
 import QtQuick.Window
 import QtQuick.Layouts
 import Qiro
+import Qiro.Core
 
 // Sign in by phone or by e-mail.
 Rectangle {
     id: view
 
-    required property QtObject screen
+    required property SignInChoiceDialogState screen
     readonly property real windowWidth: Window.window ? Window.window.width : 800
     readonly property string prefix: view.screen.keyPrefix
 

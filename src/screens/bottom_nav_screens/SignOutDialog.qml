@@ -4,12 +4,13 @@ import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Qiro
+import Qiro.Core
 
 // "Do you want to sign out?" No / Yes.
 Rectangle {
     id: view
 
-    required property QtObject screen
+    required property SignOutDialogState screen
 
     width: Math.min(420, (Window.window ? Window.window.width : 800) - 48)
     height: content.implicitHeight + 48

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Window
 import QtQuick.Controls
@@ -10,20 +11,16 @@ import Qiro.Core
 Rectangle {
     id: view
 
-    required property QtObject page
+    required property WalletPageState page
     // The page's state goes before this view when the main screen is rebuilt or closes; until
-    // the view follows, it reads a blank one.
-    readonly property QtObject p: page ? page : blank
-    QtObject {
-        id: blank
-        property int code: 0
-        property int viewState: 0
-        property bool shown: false
-        property string phoneNumber: ""
-        property string fullName: ""
-        property string balanceText: ""
-        property var transactions: []
-    }
+    // the view follows, it reads blank values.
+    readonly property int code: page ? page.code : 0
+    readonly property int viewState: page ? page.viewState : LoadStatus.Waiting
+    readonly property bool shown: page ? page.shown : false
+    readonly property string phoneNumber: page ? page.phoneNumber : ""
+    readonly property string fullName: page ? page.fullName : ""
+    readonly property string balanceText: page ? page.balanceText : ""
+    readonly property var transactions: page ? page.transactions : []
     readonly property real windowWidth: Window.window ? Window.window.width : width
     readonly property real windowHeight: Window.window ? Window.window.height : height
 
@@ -31,22 +28,22 @@ Rectangle {
 
     // Drawn anew: when shown (the page itself hears of tab changes), resized or when the
     // language changes.
-    Component.onCompleted: if (view.page && view.p.shown) view.p.draw()
+    Component.onCompleted: if (view.page && view.shown) view.page.draw()
     Connections {
         target: Tr
-        function onChanged() { if (view.page && view.p.shown) view.p.draw() }
+        function onChanged() { if (view.page && view.shown) view.page.draw() }
     }
     Timer {
         id: resizeDraw
         interval: 300
-        onTriggered: if (view.page && view.p.shown) view.p.draw()
+        onTriggered: if (view.page && view.shown) view.page.draw()
     }
-    onWidthChanged: if (view.page && view.p.code === 200 && view.p.viewState !== 0) resizeDraw.restart()
+    onWidthChanged: if (view.page && view.code === 200 && view.viewState !== LoadStatus.Waiting) resizeDraw.restart()
 
     // Title bar.
     Item {
         id: appBar
-        visible: view.p.code === 200 ? view.p.viewState !== 2 : view.p.code === 401
+        visible: view.code === 200 ? view.viewState !== LoadStatus.Failed : view.code === 401
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.top: parent.top
@@ -72,20 +69,21 @@ Rectangle {
             Image {
                 anchors.fill: parent
                 source: "qrc:/assets/images/black_white_logo.png"
-                sourceSize: Qt.size(96, 96)
+                sourceSize.width: 96
+                sourceSize.height: 96
                 fillMode: Image.PreserveAspectFit
             }
             MouseArea {
                 anchors.fill: parent
                 cursorShape: Qt.PointingHandCursor
-                onClicked: view.p.draw()
+                onClicked: view.page.draw()
             }
         }
     }
 
     // Signed out: sign in first.
     Rectangle {
-        visible: view.p.code === 401
+        visible: view.code === 401
         anchors.centerIn: parent
         anchors.verticalCenterOffset: appBar.height / 2
         width: Math.min(view.width - 48, Math.max(420, view.windowWidth * 0.55))
@@ -122,7 +120,7 @@ Rectangle {
                 fill: "#43A047"
                 icon: "\ue0cd"
                 label: Ui.t("wallet_make_account_phone")
-                onClicked: view.p.openPhoneLogin()
+                onClicked: view.page.openPhoneLogin()
             }
             Text {
                 Layout.fillWidth: true
@@ -139,14 +137,14 @@ Rectangle {
                 fill: Ui.deepOrangeAccent
                 icon: "\ue0e6"
                 label: Ui.t("wallet_make_account_email")
-                onClicked: view.p.openEmailLogin()
+                onClicked: view.page.openEmailLogin()
             }
         }
     }
 
     // The request failed.
     Column {
-        visible: view.p.code === 200 && view.p.viewState === 2
+        visible: view.code === 200 && view.viewState === LoadStatus.Failed
         anchors.centerIn: parent
         width: parent.width - 48
         spacing: 12
@@ -170,14 +168,14 @@ Rectangle {
 
     // Waiting or the wallet: two halves.
     RowLayout {
-        visible: view.p.code === 200 && view.p.viewState !== 2
+        visible: view.code === 200 && view.viewState !== LoadStatus.Failed
         anchors.top: appBar.bottom
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         spacing: 0
 
-        readonly property bool waiting: view.p.viewState === 0
+        readonly property bool waiting: view.viewState === LoadStatus.Waiting
 
         // The card and the charge button.
         Item {
@@ -200,7 +198,7 @@ Rectangle {
                         fillMode: Image.Stretch
                     }
                     Column {
-                        visible: view.p.viewState === 1
+                        visible: view.viewState === LoadStatus.Loaded
                         anchors.left: parent.left
                         anchors.top: parent.top
                         anchors.margins: 18
@@ -208,7 +206,7 @@ Rectangle {
                         spacing: 4
                         Text {
                             width: parent.width
-                            text: view.p.phoneNumber
+                            text: view.phoneNumber
                             elide: Text.ElideRight
                             horizontalAlignment: Text.AlignLeft
                             font.family: Ui.fontFamily
@@ -219,7 +217,7 @@ Rectangle {
                         }
                         Text {
                             width: parent.width
-                            text: view.p.fullName
+                            text: view.fullName
                             elide: Text.ElideRight
                             horizontalAlignment: Text.AlignLeft
                             font.family: Ui.fontFamily
@@ -229,7 +227,7 @@ Rectangle {
                     }
                     Column {
                         id: balance
-                        visible: view.p.viewState === 1
+                        visible: view.viewState === LoadStatus.Loaded
                         anchors.right: parent.right
                         anchors.bottom: parent.bottom
                         anchors.margins: 18
@@ -243,22 +241,22 @@ Rectangle {
                         }
                         Text {
                             anchors.right: parent.right
-                            text: view.p.balanceText + " " + Ui.t("wallet_balance_SDG")
+                            text: view.balanceText + " " + Ui.t("wallet_balance_SDG")
                             font.family: Ui.fontFamily
                             font.pixelSize: 24
                             font.bold: true
                             color: "white"
                         }
                     }
-                    Sweep { anchors.fill: parent; visible: view.p.viewState === 0; radius: 12 }
+                    Sweep { anchors.fill: parent; visible: view.viewState === LoadStatus.Waiting; radius: 12 }
                 }
 
                 SpinnerButton {
                     anchors.horizontalCenter: parent.horizontalCenter
                     label: Ui.t("charging_wallet")
-                    enabled: view.p.viewState === 1
-                    onClicked: view.p.openChargeDialog()
-                    Sweep { anchors.fill: parent; visible: view.p.viewState === 0; radius: 10 }
+                    enabled: view.viewState === LoadStatus.Loaded
+                    onClicked: view.page.openChargeDialog()
+                    Sweep { anchors.fill: parent; visible: view.viewState === LoadStatus.Waiting; radius: 10 }
                 }
             }
         }
@@ -290,8 +288,8 @@ Rectangle {
                     Layout.fillHeight: true
                     clip: true
                     spacing: 10
-                    interactive: view.p.viewState === 1
-                    model: view.p.viewState === 0 ? 10 : view.p.transactions
+                    interactive: view.viewState === LoadStatus.Loaded
+                    model: view.viewState === LoadStatus.Waiting ? 10 : view.transactions
                     ScrollBar.vertical: ScrollBar {
                         policy: ScrollBar.AlwaysOn
                         interactive: true
@@ -301,7 +299,7 @@ Rectangle {
                     delegate: Rectangle {
                         id: row
                         required property var modelData
-                        readonly property bool placeholder: view.p.viewState === 0
+                        readonly property bool placeholder: view.viewState === LoadStatus.Waiting
                         width: list.width - 18
                         height: 90
                         radius: 15

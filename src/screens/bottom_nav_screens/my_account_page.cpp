@@ -17,7 +17,7 @@ namespace qiro {
 
 MyAccountPage::MyAccountPage(MyApp &app, QJsonValue userResponse, RequestResult courseResponse,
                              QObject *parent)
-    : QObject(parent), m_app(app), m_userResponse(std::move(userResponse)),
+    : TabPage(parent), m_app(app), m_userResponse(std::move(userResponse)),
       m_courseResponse(std::move(courseResponse))
 {
     getUserData();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "screens/tab_page.h"
 #include "services/networking.h"
 
 #include <QJsonValue>
@@ -7,6 +8,7 @@
 #include <QString>
 #include <QUrl>
 #include <QVariantList>
+#include <QtQml/qqmlregistration.h>
 #include <functional>
 
 namespace qiro {
@@ -16,10 +18,11 @@ class Screen;
 
 // The third tab: who is signed in, and the menu of account pages. It sends nothing itself; it
 // shows the current-user answer the main screen was given.
-class MyAccountPage final : public QObject
+class MyAccountPage final : public qiro::TabPage
 {
     Q_OBJECT
-    Q_PROPERTY(QUrl viewUrl READ viewUrl CONSTANT)
+    QML_NAMED_ELEMENT(MyAccountPageState)
+    QML_UNCREATABLE("made by the main screen")
     Q_PROPERTY(int code READ code CONSTANT)
     Q_PROPERTY(QString fullName READ fullName CONSTANT)
     Q_PROPERTY(QString phoneNumber READ phoneNumber CONSTANT)
@@ -31,7 +34,7 @@ public:
     MyAccountPage(MyApp &app, QJsonValue userResponse, RequestResult courseResponse,
                   QObject *parent = nullptr);
 
-    [[nodiscard]] QUrl viewUrl() const;
+    [[nodiscard]] QUrl viewUrl() const override;
     [[nodiscard]] int code() const { return m_code; }
     [[nodiscard]] bool signedIn() const { return m_code == 200; }
     [[nodiscard]] QString fullName() const { return m_fullName; }

@@ -3,6 +3,7 @@
 #include "app/screen.h"
 
 #include <QCoroTask>
+#include <QtQml/qqmlregistration.h>
 
 namespace qiro {
 
@@ -10,9 +11,11 @@ class MyApp;
 
 // "Sign in or create an account": by phone or by e-mail. The login screen opens on top of it,
 // so closing the login returns here; a sign-in removes it with everything else.
-class SignInChoiceDialog final : public Screen
+class SignInChoiceDialog final : public qiro::Screen
 {
     Q_OBJECT
+    QML_NAMED_ELEMENT(SignInChoiceDialogState)
+    QML_UNCREATABLE("a screen is opened by the program")
     // The texts' common beginning ("my_account", "mbok"): each place has its own wording.
     Q_PROPERTY(QString keyPrefix READ keyPrefix CONSTANT)
 
@@ -35,9 +38,11 @@ private:
 
 // "Do you want to sign out?": no closes it; yes forgets the access token (only that) and starts
 // again from a fresh loading screen.
-class SignOutDialog final : public Screen
+class SignOutDialog final : public qiro::Screen
 {
     Q_OBJECT
+    QML_NAMED_ELEMENT(SignOutDialogState)
+    QML_UNCREATABLE("a screen is opened by the program")
 
 public:
     explicit SignOutDialog(MyApp &app, QObject *parent = nullptr);

@@ -17,7 +17,7 @@
 
 namespace qiro {
 
-WalletPage::WalletPage(MyApp &app, QJsonValue userResponse, QObject *parent) : QObject(parent), m_app(app)
+WalletPage::WalletPage(MyApp &app, QJsonValue userResponse, QObject *parent) : TabPage(parent), m_app(app)
 {
     const QJsonValue code = userResponse.toObject().value(QStringLiteral("code"));
     m_code = code.isDouble() ? code.toInt() : 0;
@@ -74,7 +74,7 @@ QCoro::Task<> WalletPage::getUserInfo()
     const quint64 generation = ++m_generation;
     auto stale = [&] { return !self || generation != m_generation; };
     auto fail = [&] {
-        m_viewState = Error;
+        m_viewState = LoadStatus::Failed;
         Q_EMIT changed();
         Q_EMIT refreshed();
     };
@@ -113,7 +113,7 @@ QCoro::Task<> WalletPage::getUserInfo()
         m_balanceText.clear();
     }
     m_transactions = transactions;
-    m_viewState = Wallet;
+    m_viewState = LoadStatus::Loaded;
     Q_EMIT changed();
     Q_EMIT refreshed();
 }

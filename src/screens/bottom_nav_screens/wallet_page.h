@@ -1,6 +1,8 @@
 #pragma once
 
+#include "app/load_status.h"
 #include "app/screen.h"
+#include "screens/tab_page.h"
 
 #include <QCoroTask>
 #include <QJsonValue>
@@ -8,6 +10,7 @@
 #include <QString>
 #include <QUrl>
 #include <QVariantList>
+#include <QtQml/qqmlregistration.h>
 
 namespace qiro {
 
@@ -16,14 +19,15 @@ class MyApp;
 // The second tab: the mBok wallet of a signed-in student (card, balance, recent transactions),
 // or the way to sign in. It fetches the current user and the transactions itself each time it
 // is drawn.
-class WalletPage final : public QObject
+class WalletPage final : public qiro::TabPage
 {
     Q_OBJECT
-    Q_PROPERTY(QUrl viewUrl READ viewUrl CONSTANT)
+    QML_NAMED_ELEMENT(WalletPageState)
+    QML_UNCREATABLE("made by the main screen")
     // The code of the user answer the main screen was given: 200 signed in, 401 signed out.
     Q_PROPERTY(int code READ code CONSTANT)
-    // 0 waiting (first run under way), 1 the wallet, 2 the error view.
-    Q_PROPERTY(int viewState READ viewState NOTIFY changed)
+    // Waiting while the first run is under way; then Loaded shows the wallet, Failed the error view.
+    Q_PROPERTY(qiro::LoadStatus::Value viewState READ viewState NOTIFY changed)
     Q_PROPERTY(QString phoneNumber READ phoneNumber NOTIFY changed)
     Q_PROPERTY(QString fullName READ fullName NOTIFY changed)
     Q_PROPERTY(QString balanceText READ balanceText NOTIFY changed)
@@ -33,20 +37,14 @@ class WalletPage final : public QObject
     Q_PROPERTY(bool shown READ shown NOTIFY shownChanged)
 
 public:
-    enum ViewState
-    {
-        Waiting = 0,
-        Wallet = 1,
-        Error = 2
-    };
     // Its place among the main screen's tabs.
     static constexpr int kTabIndex = 1;
 
     WalletPage(MyApp &app, QJsonValue userResponse, QObject *parent = nullptr);
 
-    [[nodiscard]] QUrl viewUrl() const;
+    [[nodiscard]] QUrl viewUrl() const override;
     [[nodiscard]] int code() const { return m_code; }
-    [[nodiscard]] int viewState() const { return m_viewState; }
+    [[nodiscard]] LoadStatus::Value viewState() const { return m_viewState; }
     [[nodiscard]] QString phoneNumber() const { return m_phoneNumber; }
     [[nodiscard]] QString fullName() const { return m_fullName; }
     [[nodiscard]] QString balanceText() const { return m_balanceText; }
@@ -74,7 +72,7 @@ private:
 
     MyApp &m_app;
     int m_code = 0;
-    int m_viewState = Waiting;
+    LoadStatus::Value m_viewState = LoadStatus::Waiting;
     quint64 m_generation = 0;
     QString m_phoneNumber;
     QString m_fullName;
@@ -83,9 +81,11 @@ private:
 };
 
 // "Top up your wallet using": one option, mBok, which opens its guide on top of this dialog.
-class ChargeWalletDialog final : public Screen
+class ChargeWalletDialog : public qiro::Screen
 {
     Q_OBJECT
+    QML_NAMED_ELEMENT(ChargeWalletDialogState)
+    QML_UNCREATABLE("a screen is opened by the program")
 
 public:
     explicit ChargeWalletDialog(QObject *parent = nullptr) : Screen(parent) {}

@@ -1,9 +1,13 @@
 import QtQuick
 import Qiro
+import Qiro.Core
 
 // What Qiro is, and the version of this program.
 InfoScaffold {
     id: view
+
+    required property AboutUsPageState screen
+    infoPage: screen
 
     title: Ui.t("about_us")
 

@@ -1,9 +1,13 @@
 import QtQuick
 import Qiro
+import Qiro.Core
 
 // Support contacts.
 InfoScaffold {
     id: view
+
+    required property HelpPageState screen
+    infoPage: screen
 
     title: Ui.t("drawer_help")
     alwaysShowScrollBar: true

@@ -1,9 +1,13 @@
 import QtQuick
 import Qiro
+import Qiro.Core
 
 // Four steps to a subscription.
 InfoScaffold {
     id: view
+
+    required property HowToSubscribePageState screen
+    infoPage: screen
 
     title: Ui.t("how_to_subscribe")
     alwaysShowScrollBar: true

@@ -1,19 +1,21 @@
 import QtQuick
 import QtQuick.Controls
 import Qiro
+import Qiro.Core
 
 // The frame of the information pages: the title bar and a scrolling, centred body laid out in
 // the page's own language direction.
 Rectangle {
     id: scaffold
 
-    property QtObject screen
+    // The page's state, which each page hands to its frame.
+    property InfoPageState infoPage: null
     property string title: ""
     property bool alwaysShowScrollBar: false
     default property alias body: column.data
 
     color: Ui.background
-    LayoutMirroring.enabled: screen && screen.languageCode !== "" ? screen.languageCode === "ar" : Ui.rightToLeft
+    LayoutMirroring.enabled: infoPage && infoPage.languageCode !== "" ? infoPage.languageCode === "ar" : Ui.rightToLeft
     LayoutMirroring.childrenInherit: true
 
     TitleBar {
@@ -22,7 +24,7 @@ Rectangle {
         anchors.right: parent.right
         anchors.top: parent.top
         title: scaffold.title
-        onBackClicked: scaffold.screen.closeScreen()
+        onBackClicked: scaffold.infoPage.closeScreen()
     }
 
     Flickable {

@@ -1,14 +1,16 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
 import QtQuick.Layouts
 import Qiro
+import Qiro.Core
 
 // Name, e-mail, phone (read only), the interface language and the password change.
 Rectangle {
     id: view
 
-    required property QtObject screen
+    required property ProfileScreenState screen
 
     color: Ui.background
 
@@ -23,13 +25,13 @@ Rectangle {
 
     BusyIndicator {
         anchors.centerIn: parent
-        visible: view.screen.loadState === 0
+        visible: view.screen.loadState === LoadStatus.Waiting
         running: visible
     }
 
     Column {
         anchors.centerIn: parent
-        visible: view.screen.loadState === 2
+        visible: view.screen.loadState === LoadStatus.Failed
         width: parent.width - 48
         spacing: 12
         Text {
@@ -51,7 +53,7 @@ Rectangle {
     }
 
     Flickable {
-        visible: view.screen.loadState === 1
+        visible: view.screen.loadState === LoadStatus.Loaded
         anchors.top: bar.bottom
         anchors.left: parent.left
         anchors.right: parent.right
@@ -166,7 +168,9 @@ Rectangle {
                     flat: true
                     model: view.screen.languages
                     displayText: view.screen.language === "en" ? "English" : "العربية"
-                    currentIndex: Math.max(0, view.screen.languages.indexOf(view.screen.language))
+                    // Searched as a JavaScript array: this Qt's tools know no array methods of a
+                    // C++ string list.
+                    currentIndex: Math.max(0, Array.from(view.screen.languages).indexOf(view.screen.language))
                     font.family: Ui.fontFamily
                     font.pixelSize: 18
                     delegate: ItemDelegate {
@@ -194,7 +198,7 @@ Rectangle {
     // The fields start with the loaded values; afterwards they keep what the student types.
     property bool filled: false
     function fillOnce() {
-        if (filled || view.screen.loadState !== 1)
+        if (filled || view.screen.loadState !== LoadStatus.Loaded)
             return
         filled = true
         nameField.text = view.screen.fullName

@@ -2,12 +2,16 @@
 
 #include "screens/drawer_screens/info_page.h"
 
+#include <QtQml/qqmlregistration.h>
+
 namespace qiro {
 
 // What the service is, and the program's version number.
-class AboutUsPage final : public InfoPage
+class AboutUsPage : public qiro::InfoPage
 {
     Q_OBJECT
+    QML_NAMED_ELEMENT(AboutUsPageState)
+    QML_UNCREATABLE("a screen is opened by the program")
     Q_PROPERTY(QString appVersion READ appVersion CONSTANT)
 
 public:

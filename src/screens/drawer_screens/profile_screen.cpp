@@ -64,7 +64,7 @@ QCoro::Task<> ProfileScreen::getUserInfo()
     if (m_loaded)
         co_return;
     if (answer.failure || !answer.body.isObject()) {
-        m_loadState = Failed;
+        m_loadState = LoadStatus::Failed;
         Q_EMIT changed();
         Q_EMIT flowFinished();
         co_return;
@@ -78,7 +78,7 @@ QCoro::Task<> ProfileScreen::getUserInfo()
         m_email = data.value(QStringLiteral("userEmail")).toString();
     }
     m_loaded = true;
-    m_loadState = Loaded;
+    m_loadState = LoadStatus::Loaded;
     Q_EMIT changed();
     Q_EMIT flowFinished();
 }

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "app/load_status.h"
 #include "app/screen.h"
 
 #include <QCoroTask>
 #include <QString>
 #include <QStringList>
+#include <QtQml/qqmlregistration.h>
 
 namespace qiro {
 
@@ -12,11 +14,13 @@ class MyApp;
 
 // The signed-in student's name and e-mail address, the interface language, and the way to the
 // password change. It loads the current user itself.
-class ProfileScreen final : public Screen
+class ProfileScreen final : public qiro::Screen
 {
     Q_OBJECT
-    // 0 loading, 1 loaded (the form), 2 the request failed.
-    Q_PROPERTY(int loadState READ loadState NOTIFY changed)
+    QML_NAMED_ELEMENT(ProfileScreenState)
+    QML_UNCREATABLE("a screen is opened by the program")
+    // The current user: Loaded shows the form.
+    Q_PROPERTY(qiro::LoadStatus::Value loadState READ loadState NOTIFY changed)
     Q_PROPERTY(QString fullName READ fullName NOTIFY changed)
     Q_PROPERTY(QString phoneNumber READ phoneNumber NOTIFY changed)
     Q_PROPERTY(QString email READ email NOTIFY changed)
@@ -27,19 +31,13 @@ class ProfileScreen final : public Screen
     Q_PROPERTY(bool updating READ updating NOTIFY changed)
 
 public:
-    enum LoadState
-    {
-        Loading = 0,
-        Loaded = 1,
-        Failed = 2
-    };
     static constexpr int kMaxNameLength = 18;
 
     explicit ProfileScreen(MyApp &app, QObject *parent = nullptr);
 
     [[nodiscard]] QUrl viewUrl() const override;
 
-    [[nodiscard]] int loadState() const { return m_loadState; }
+    [[nodiscard]] LoadStatus::Value loadState() const { return m_loadState; }
     [[nodiscard]] QString fullName() const { return m_fullName; }
     [[nodiscard]] QString phoneNumber() const { return m_phoneNumber; }
     [[nodiscard]] QString email() const { return m_email; }
@@ -68,7 +66,7 @@ private:
     QCoro::Task<> updateUserInfo();
 
     MyApp &m_app;
-    int m_loadState = Loading;
+    LoadStatus::Value m_loadState = LoadStatus::Waiting;
     bool m_loaded = false;
     QString m_fullName;
     QString m_phoneNumber;

@@ -1,0 +1,144 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Window
+import Qiro
+import Qiro.Core
+
+// The top of the catalogue's grid, which scrolls with it: the search row, the class chips and room
+// for the filter bar. The grid makes it from this file and the header reads the page from the grid:
+// this Qt makes a view's header in a context of its own, where no component of a file bound to its
+// context (as the catalogue's is, for its delegates) may be made.
+Column {
+    id: header
+
+    // The grid that made this header, and the page it shows.
+    readonly property CatalogueGrid grid: GridView.view as CatalogueGrid
+    readonly property AllCoursePageState page: grid ? grid.page : null
+
+    width: grid ? grid.width : 0
+
+    // Search row.
+    Row {
+        width: parent.width
+        height: 72
+        leftPadding: 16
+        rightPadding: 16
+        spacing: 12
+
+        Rectangle {
+            anchors.verticalCenter: parent.verticalCenter
+            width: parent.width - 32 - 12 - searchButton.width
+            height: 48
+            radius: 24
+            color: "white"
+            border.color: searchField.activeFocus ? Ui.primary : "#E0E0E0"
+
+            TextField {
+                id: searchField
+                anchors.fill: parent
+                anchors.leftMargin: 20
+                anchors.rightMargin: 20
+                background: null
+                placeholderText: Ui.t("course_search")
+                font.family: Ui.fontFamily
+                font.pixelSize: 18
+                verticalAlignment: TextInput.AlignVCenter
+                selectByMouse: true
+                text: header.page ? header.page.searchText : ""
+                onTextEdited: header.page.searchText = text
+            }
+        }
+        Rectangle {
+            id: searchButton
+            anchors.verticalCenter: parent.verticalCenter
+            width: 52
+            height: 52
+            radius: 26
+            color: searchArea.pressed ? Qt.darker(Ui.primary, 1.15) : Ui.primary
+            Text {
+                anchors.centerIn: parent
+                text: "\ue8b6"
+                font.family: Ui.iconFont
+                font.pixelSize: 26
+                color: "white"
+            }
+            MouseArea {
+                id: searchArea
+                anchors.fill: parent
+                cursorShape: Qt.PointingHandCursor
+                onClicked: {
+                    header.grid.releaseFocus()
+                    header.page.search()
+                }
+            }
+        }
+    }
+
+    // Class chips.
+    ListView {
+        id: chips
+        width: parent.width
+        height: Math.max(48, (Window.window ? Window.window.height : 720) * 0.1)
+        orientation: ListView.Horizontal
+        spacing: 8
+        leftMargin: 16
+        rightMargin: 16
+        clip: true
+        model: header.page ? header.page.classChips : []
+        boundsBehavior: Flickable.StopAtBounds
+
+        delegate: Rectangle {
+            id: chip
+            required property var modelData
+            readonly property bool selected: header.page !== null && modelData.identifier === header.page.selectedClass
+            anchors.verticalCenter: parent ? parent.verticalCenter : undefined
+            height: 36
+            width: chipRow.implicitWidth + 20
+            radius: 18
+            color: selected ? "#BDBDBD" : (chipArea.containsMouse ? "#E8E8E8" : "#EEEEEE")
+
+            Row {
+                id: chipRow
+                anchors.centerIn: parent
+                spacing: 8
+                Rectangle {
+                    anchors.verticalCenter: parent.verticalCenter
+                    width: 24
+                    height: 24
+                    radius: 12
+                    color: Ui.primary
+                    Text {
+                        anchors.centerIn: parent
+                        text: "E"
+                        rotation: 30
+                        color: "white"
+                        font.family: Ui.fontFamily
+                        font.pixelSize: 13
+                        font.bold: true
+                    }
+                }
+                Text {
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: chip.modelData.className
+                    font.family: Ui.fontFamily
+                    font.pixelSize: 14
+                    color: "#212121"
+                }
+            }
+            MouseArea {
+                id: chipArea
+                anchors.fill: parent
+                hoverEnabled: true
+                cursorShape: Qt.PointingHandCursor
+                onClicked: header.page.selectClass(chip.modelData.identifier)
+            }
+        }
+    }
+
+    // Room for the filter bar, which floats above the grid (below) so that it can stay.
+    Item {
+        width: parent.width
+        height: 52
+    }
+}
