@@ -72,6 +72,9 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationName(QStringLiteral("qiro"));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Qiro"));
 
+    // The program's process-wide values, owned by the root made below.
+    auto services = std::make_unique<Services>();
+
     // A second start with a link hands the link to the running program and ends.
     LinkStream links;
     const QString link = LinkStream::linkFromArguments(QCoreApplication::arguments());
@@ -85,7 +88,7 @@ int main(int argc, char *argv[])
 
     ui::loadFonts();
     ui::selectStyle();
-    MyApp root;
+    MyApp root(std::move(services));
     root.setLinkStream(&links);
     registerScreenRoutes(root.routes());
     root.setLessonPlayers(player::vlcLessonPlayers());

@@ -1,6 +1,7 @@
 #include "utilities/constant.h"
 
 #include "deployment.h"
+#include "utilities/services.h"
 
 #include <QtGlobal>
 
@@ -9,30 +10,35 @@ namespace qiro {
 const int kAppVersion = deployment::kAppVersion;
 
 namespace {
-QString &apiUrlSlot()
+
+struct ApiUrl
 {
-    static QString url = [] {
+    QString value = [] {
         const QString fromEnv = qEnvironmentVariable("QIRO_API_URL");
         return fromEnv.isEmpty() ? QString::fromUtf8(deployment::kApiUrl) : fromEnv;
     }();
-    return url;
-}
+};
+
+struct AccessToken
+{
+    QString value;
+};
+
 } // namespace
 
 const QString &kQiroRestFulApiURL()
 {
-    return apiUrlSlot();
+    return Services::current().get<ApiUrl>().value;
 }
 
 void setQiroRestFulApiURL(const QString &url)
 {
-    apiUrlSlot() = url;
+    Services::current().get<ApiUrl>().value = url;
 }
 
 QString &authToken()
 {
-    static QString token;
-    return token;
+    return Services::current().get<AccessToken>().value;
 }
 
 QString kMtnLandingHost() { return QString::fromUtf8(deployment::kMtnLandingHost); }

@@ -15,6 +15,7 @@
 #include "subscription_guide_screens/mbok_subscription_guide_page.h"
 #include "support/app_fixture.h"
 #include "support/fake_service.h"
+#include "support/screen_fixture.h"
 #include "utilities/constant.h"
 
 #include <QGuiApplication>
@@ -59,8 +60,9 @@ class TestAccount : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<FakeService> m_service;
-    std::unique_ptr<MyApp> m_app;
+    ScreenFixture m_fixture;
+    FakeService *m_service = nullptr;
+    MyApp *m_app = nullptr;
     RecordingDesktop m_desktop;
 
     Navigator &nav() { return *m_app->navigator(); }
@@ -74,12 +76,9 @@ class TestAccount : public QObject
 private Q_SLOTS:
     void init()
     {
-        resetSettings();
-        authToken().clear();
-        m_service = std::make_unique<FakeService>();
-        QVERIFY(m_service->start());
-        m_service->installAsApi();
-        m_app = std::make_unique<MyApp>();
+        QVERIFY(m_fixture.start());
+        m_service = &m_fixture.service();
+        m_app = &m_fixture.app();
         m_desktop.opened.clear();
         DesktopServices::setInstance(&m_desktop);
     }
@@ -87,8 +86,7 @@ private Q_SLOTS:
     void cleanup()
     {
         DesktopServices::setInstance(nullptr);
-        m_app.reset();
-        m_service.reset();
+        m_fixture.reset();
     }
 
     // ---- the account tab ----

@@ -7,6 +7,7 @@
 #include "support/models.h"
 #include "support/app_fixture.h"
 #include "support/fake_service.h"
+#include "support/screen_fixture.h"
 #include "utilities/constant.h"
 #include "widgets/popup_ads.h"
 
@@ -76,8 +77,9 @@ class TestCatalogue : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<FakeService> m_service;
-    std::unique_ptr<MyApp> m_app;
+    ScreenFixture m_fixture;
+    FakeService *m_service = nullptr;
+    MyApp *m_app = nullptr;
 
     std::unique_ptr<AllCoursePage> makePage(int courses)
     {
@@ -92,19 +94,14 @@ class TestCatalogue : public QObject
 private Q_SLOTS:
     void init()
     {
-        resetSettings();
-        authToken().clear();
-        m_service = std::make_unique<FakeService>();
-        QVERIFY(m_service->start());
-        m_service->installAsApi();
-        m_app = std::make_unique<MyApp>();
-        testModelsOfOpenedScreens(*m_app->navigator());
+        QVERIFY(m_fixture.start());
+        m_service = &m_fixture.service();
+        m_app = &m_fixture.app();
     }
 
     void cleanup()
     {
-        m_app.reset();
-        m_service.reset();
+        m_fixture.reset();
         DesktopServices::setInstance(nullptr);
     }
 

@@ -6,6 +6,7 @@
 #include "services/settings_store.h"
 #include "support/app_fixture.h"
 #include "support/fake_service.h"
+#include "support/screen_fixture.h"
 #include "utilities/constant.h"
 #include "widgets/popup_update_app.h"
 
@@ -43,20 +44,18 @@ class TestStartScreens : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<FakeService> m_service;
+    ScreenFixture m_fixture;
+    FakeService *m_service = nullptr;
 
 private Q_SLOTS:
     void init()
     {
-        resetSettings();
-        authToken().clear();
-        m_service = std::make_unique<FakeService>();
-        QVERIFY(m_service->start());
-        m_service->installAsApi();
+        QVERIFY(m_fixture.start(false));
+        m_service = &m_fixture.service();
         scriptHealthyService(*m_service, kAppVersion);
     }
 
-    void cleanup() { m_service.reset(); }
+    void cleanup() { m_fixture.reset(); }
 
     void firstStartShowsTheIntroductionAndStoresArabic()
     {

@@ -3,6 +3,7 @@
 #include "services/networking.h"
 #include "support/app_fixture.h"
 #include "support/fake_service.h"
+#include "support/screen_fixture.h"
 #include "widgets/popup_update_app.h"
 
 #include <QDir>
@@ -47,7 +48,8 @@ class TestUpdateDownload : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<FakeService> m_service;
+    ScreenFixture m_fixture;
+    FakeService *m_service = nullptr;
     std::unique_ptr<QTemporaryDir> m_documents;
     std::unique_ptr<RecordingDesktop> m_desktop;
 
@@ -59,10 +61,8 @@ class TestUpdateDownload : public QObject
 private Q_SLOTS:
     void init()
     {
-        resetSettings();
-        m_service = std::make_unique<FakeService>();
-        QVERIFY(m_service->start());
-        m_service->installAsApi();
+        QVERIFY(m_fixture.start(false));
+        m_service = &m_fixture.service();
         m_documents = std::make_unique<QTemporaryDir>();
         m_desktop = std::make_unique<RecordingDesktop>(m_documents->path() + QStringLiteral("/Documents"));
         DesktopServices::setInstance(m_desktop.get());
@@ -71,7 +71,7 @@ private Q_SLOTS:
     void cleanup()
     {
         DesktopServices::setInstance(nullptr);
-        m_service.reset();
+        m_fixture.reset();
     }
 
     void percent_data()

@@ -6,6 +6,7 @@
 #include "subscription_guide_screens/mbok_subscription_guide_page.h"
 #include "support/app_fixture.h"
 #include "support/fake_service.h"
+#include "support/screen_fixture.h"
 #include "utilities/constant.h"
 
 #include <QFile>
@@ -50,8 +51,9 @@ class TestWallet : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<FakeService> m_service;
-    std::unique_ptr<MyApp> m_app;
+    ScreenFixture m_fixture;
+    FakeService *m_service = nullptr;
+    MyApp *m_app = nullptr;
 
     Navigator &nav() { return *m_app->navigator(); }
 
@@ -64,18 +66,14 @@ class TestWallet : public QObject
 private Q_SLOTS:
     void init()
     {
-        resetSettings();
-        authToken().clear();
-        m_service = std::make_unique<FakeService>();
-        QVERIFY(m_service->start());
-        m_service->installAsApi();
-        m_app = std::make_unique<MyApp>();
+        QVERIFY(m_fixture.start());
+        m_service = &m_fixture.service();
+        m_app = &m_fixture.app();
     }
 
     void cleanup()
     {
-        m_app.reset();
-        m_service.reset();
+        m_fixture.reset();
     }
 
     void signedOutSendsNothing()

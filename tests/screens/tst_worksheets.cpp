@@ -4,6 +4,7 @@
 #include "support/models.h"
 #include "support/app_fixture.h"
 #include "support/fake_service.h"
+#include "support/screen_fixture.h"
 #include "utilities/constant.h"
 
 #include <QFile>
@@ -54,8 +55,9 @@ class TestWorksheets : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<FakeService> m_service;
-    std::unique_ptr<MyApp> m_app;
+    ScreenFixture m_fixture;
+    FakeService *m_service = nullptr;
+    MyApp *m_app = nullptr;
 
     // Page `page` of a section of `total` worksheets, 50 a page; without paging data when `meta`
     // is false.
@@ -111,19 +113,14 @@ class TestWorksheets : public QObject
 private Q_SLOTS:
     void init()
     {
-        resetSettings();
-        authToken().clear();
-        m_service = std::make_unique<FakeService>();
-        QVERIFY(m_service->start());
-        m_service->installAsApi();
-        m_app = std::make_unique<MyApp>();
-        testModelsOfOpenedScreens(*m_app->navigator());
+        QVERIFY(m_fixture.start());
+        m_service = &m_fixture.service();
+        m_app = &m_fixture.app();
     }
 
     void cleanup()
     {
-        m_app.reset();
-        m_service.reset();
+        m_fixture.reset();
     }
 
     void firstPageShowsTheWorksheets()
