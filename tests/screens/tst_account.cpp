@@ -28,11 +28,7 @@ using namespace qiro::test;
 
 namespace {
 
-class Host final : public Screen
-{
-public:
-    QUrl viewUrl() const override { return {}; }
-};
+using Host = PlainScreen;
 
 class RecordingDesktop final : public DesktopServices
 {
@@ -76,9 +72,7 @@ class TestAccount : public QObject
 private Q_SLOTS:
     void init()
     {
-        QVERIFY(m_fixture.start());
-        m_service = &m_fixture.service();
-        m_app = &m_fixture.app();
+        QVERIFY(m_fixture.start(m_service, m_app));
         m_desktop.opened.clear();
         DesktopServices::setInstance(&m_desktop);
     }

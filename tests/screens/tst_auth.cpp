@@ -24,12 +24,7 @@ using namespace qiro::test;
 
 namespace {
 
-// A plain screen to stand below the one under test.
-class Host final : public Screen
-{
-public:
-    QUrl viewUrl() const override { return {}; }
-};
+using Host = PlainScreen;
 
 QStringList dialogKeys(Navigator &nav)
 {
@@ -81,15 +76,10 @@ class TestAuth : public QObject
 private Q_SLOTS:
     void init()
     {
-        QVERIFY(m_fixture.start());
-        m_service = &m_fixture.service();
-        m_app = &m_fixture.app();
+        QVERIFY(m_fixture.start(m_service, m_app));
     }
 
-    void cleanup()
-    {
-        m_fixture.reset();
-    }
+    void cleanup() { m_fixture.reset(); }
 
     // ---- phone login ----
 

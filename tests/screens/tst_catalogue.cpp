@@ -26,10 +26,7 @@ namespace {
 
 QJsonValue fixture(const QString &name)
 {
-    QFile file(QStringLiteral(QIRO_TEST_FIXTURES "/catalogue/") + name);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QJsonDocument::fromJson(file.readAll()).object();
+    return jsonFixture(QStringLiteral("catalogue/") + name);
 }
 
 QList<int> shownIds(AllCoursePage &page)
@@ -94,9 +91,7 @@ class TestCatalogue : public QObject
 private Q_SLOTS:
     void init()
     {
-        QVERIFY(m_fixture.start());
-        m_service = &m_fixture.service();
-        m_app = &m_fixture.app();
+        QVERIFY(m_fixture.start(m_service, m_app));
     }
 
     void cleanup()

@@ -22,10 +22,7 @@ namespace {
 
 QJsonObject fixture(const QString &name)
 {
-    QFile file(QStringLiteral(QIRO_TEST_FIXTURES "/catalogue/") + name);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QJsonDocument::fromJson(file.readAll()).object();
+    return jsonFixture(QStringLiteral("catalogue/") + name).toObject();
 }
 
 QJsonObject sections(const QStringList &names)
@@ -88,15 +85,10 @@ class TestCatalogueCourse : public QObject
 private Q_SLOTS:
     void init()
     {
-        QVERIFY(m_fixture.start());
-        m_service = &m_fixture.service();
-        m_app = &m_fixture.app();
+        QVERIFY(m_fixture.start(m_service, m_app));
     }
 
-    void cleanup()
-    {
-        m_fixture.reset();
-    }
+    void cleanup() { m_fixture.reset(); }
 
     void detailsArriveAndLeadToTheSections()
     {

@@ -86,11 +86,7 @@ private:
     QUrl m_source;
 };
 
-class Probe final : public Screen
-{
-public:
-    [[nodiscard]] QUrl viewUrl() const override { return {}; }
-};
+using Probe = PlainScreen;
 
 QJsonArray videoFiles(const QList<QPair<QString, QString>> &qualities, int lesson = 1)
 {
@@ -201,19 +197,14 @@ private Q_SLOTS:
     void init()
     {
         m_players.clear();
-        QVERIFY(m_fixture.start());
-        m_service = &m_fixture.service();
-        m_app = &m_fixture.app();
+        QVERIFY(m_fixture.start(m_service, m_app));
         m_app->setLessonPlayers([this](QObject *parent) -> LessonPlayer * {
             m_players.push_back(std::make_shared<PlayerLog>());
             return new FakePlayer(m_players.back(), parent);
         });
     }
 
-    void cleanup()
-    {
-        m_fixture.reset();
-    }
+    void cleanup() { m_fixture.reset(); }
 
     void openedFromTheSectionsTheListLoadsAndNothingPlays()
     {

@@ -20,11 +20,7 @@ using namespace qiro::test;
 
 namespace {
 
-class Host final : public Screen
-{
-public:
-    QUrl viewUrl() const override { return {}; }
-};
+using Host = PlainScreen;
 
 QJsonObject transactionsFixture()
 {
@@ -66,15 +62,10 @@ class TestWallet : public QObject
 private Q_SLOTS:
     void init()
     {
-        QVERIFY(m_fixture.start());
-        m_service = &m_fixture.service();
-        m_app = &m_fixture.app();
+        QVERIFY(m_fixture.start(m_service, m_app));
     }
 
-    void cleanup()
-    {
-        m_fixture.reset();
-    }
+    void cleanup() { m_fixture.reset(); }
 
     void signedOutSendsNothing()
     {

@@ -113,15 +113,10 @@ class TestWorksheets : public QObject
 private Q_SLOTS:
     void init()
     {
-        QVERIFY(m_fixture.start());
-        m_service = &m_fixture.service();
-        m_app = &m_fixture.app();
+        QVERIFY(m_fixture.start(m_service, m_app));
     }
 
-    void cleanup()
-    {
-        m_fixture.reset();
-    }
+    void cleanup() { m_fixture.reset(); }
 
     void firstPageShowsTheWorksheets()
     {

@@ -3,7 +3,19 @@
 #include "support/app_fixture.h"
 #include "support/models.h"
 
+#include <QFile>
+#include <QJsonDocument>
+
 namespace qiro::test {
+
+QJsonValue jsonFixture(const QString &path)
+{
+    QFile file(QStringLiteral(QIRO_TEST_FIXTURES "/") + path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
+    return document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object());
+}
 
 bool ScreenFixture::start(bool withApp)
 {

@@ -6,6 +6,7 @@
 #include "services/settings_store.h"
 #include "support/app_fixture.h"
 #include "support/fake_service.h"
+#include "support/screen_fixture.h"
 #include "support/view_harness.h"
 #include "ui/ui_setup.h"
 #include "utilities/constant.h"
@@ -157,11 +158,7 @@ private:
     QImage m_frame;
 };
 
-class Below final : public Screen
-{
-public:
-    [[nodiscard]] QUrl viewUrl() const override { return {}; }
-};
+using Below = PlainScreen;
 
 } // namespace
 
