@@ -1,5 +1,6 @@
 #include "services/network_internal.h"
 #include "services/networking.h"
+#include "utilities/services.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -13,20 +14,50 @@ namespace qiro {
 
 namespace {
 
+void endRequestsAndRelease(QPointer<QNetworkAccessManager> &manager);
+
+// How many HTTP clients are ending their requests right now (any services'): a request aborted
+// then failed because its client went, not because the service was slow.
+int g_clientsEnding = 0;
+
+// The HTTP client of the current services: a program's own, or a test case's.
 struct HttpState
 {
+    HttpState() = default;
+    HttpState(const HttpState &) = delete;
+    HttpState &operator=(const HttpState &) = delete;
+    // Services that end take their connections with them; what was still waiting ends as a
+    // failure.
+    ~HttpState() { endRequestsAndRelease(manager); }
+
     QPointer<QNetworkAccessManager> manager;
     QList<QSslCertificate> addedRoots;
     std::optional<QList<QSslCertificate>> extraRoots; // QIRO_EXTRA_CA_CERTS, read once
     std::optional<QList<QSslCertificate>> baseRoots;  // system + QIRO_EXTRA_CA_CERTS, read once
     int transferTimeout = QNetworkRequest::DefaultTransferTimeoutConstant;
-    bool shuttingDown = false;
 };
 
 HttpState &httpState()
 {
-    static HttpState state;
-    return state;
+    return Services::current().get<HttpState>();
+}
+
+void endRequestsAndRelease(QPointer<QNetworkAccessManager> &manager)
+{
+    if (!manager)
+        return;
+    ++g_clientsEnding;
+    // Ending one request runs its caller's continuation, which may end others: hold them all
+    // by guarded pointers first.
+    QList<QPointer<QNetworkReply>> pending;
+    for (QNetworkReply *reply : manager->findChildren<QNetworkReply *>())
+        pending.append(reply);
+    for (const QPointer<QNetworkReply> &reply : std::as_const(pending)) {
+        if (reply && reply->isRunning())
+            reply->abort();
+    }
+    delete manager.data();
+    --g_clientsEnding;
 }
 
 QList<QSslCertificate> readExtraRootsFromEnvironment()
@@ -82,20 +113,7 @@ void releaseManager()
 void MyHttpOverrides::shutdown()
 {
     auto &state = httpState();
-    if (!state.manager)
-        return;
-    state.shuttingDown = true;
-    // Ending one request runs its caller's continuation, which may end others: hold them all
-    // by guarded pointers first.
-    QList<QPointer<QNetworkReply>> pending;
-    for (QNetworkReply *reply : state.manager->findChildren<QNetworkReply *>())
-        pending.append(reply);
-    for (const QPointer<QNetworkReply> &reply : std::as_const(pending)) {
-        if (reply && reply->isRunning())
-            reply->abort();
-    }
-    delete state.manager.data();
-    state.shuttingDown = false;
+    endRequestsAndRelease(state.manager);
 }
 
 void MyHttpOverrides::install()
@@ -107,7 +125,9 @@ void MyHttpOverrides::install()
     auto *manager = new QNetworkAccessManager(QCoreApplication::instance());
     manager->setTransferTimeout(state.transferTimeout);
     state.manager = manager;
-    qAddPostRoutine(releaseManager);
+    // Once for the process: at its end the current services' manager goes.
+    static const bool releasedAtExit = (qAddPostRoutine(releaseManager), true);
+    Q_UNUSED(releasedAtExit);
 }
 
 QNetworkAccessManager *MyHttpOverrides::networkAccessManager()
@@ -157,7 +177,7 @@ int MyHttpOverrides::transferTimeout()
 
 bool network::detail::shuttingDown()
 {
-    return httpState().shuttingDown;
+    return g_clientsEnding > 0;
 }
 
 } // namespace qiro

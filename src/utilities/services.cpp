@@ -15,7 +15,13 @@ Services::~Services()
 {
     // Parts are destroyed while this object is still the current one, so a part that reaches
     // for its neighbours on the way out (the settings store writing its last keys) finds them.
-    m_parts.clear();
+    // They are taken out of the map first: one that asks for a part while going (a request
+    // ending as the HTTP client goes) gets a fresh one, which goes in the next round.
+    while (!m_parts.empty()) {
+        auto going = std::move(m_parts);
+        m_parts.clear();
+        going.clear();
+    }
     if (g_current == this)
         g_current = m_previous;
 }
