@@ -4,9 +4,9 @@
 #include "screens/all_courses_screen.h"
 #include "screens/filters_screen.h"
 #include "services/settings_store.h"
-#include "support/models.h"
 #include "support/app_fixture.h"
 #include "support/fake_service.h"
+#include "support/models.h"
 #include "utilities/constant.h"
 #include "widgets/popup_ads.h"
 
@@ -59,6 +59,14 @@ AdsListData ad(const QString &type, bool visible, const QString &title)
     return record;
 }
 
+// The main screen the catalogue is a tab of, kept off the stack so that only what the catalogue
+// opens shows there.
+class Host final : public Screen
+{
+public:
+    QUrl viewUrl() const override { return {}; }
+};
+
 class RecordingDesktop final : public DesktopServices
 {
 public:
@@ -78,12 +86,14 @@ class TestCatalogue : public QObject
 
     std::unique_ptr<FakeService> m_service;
     std::unique_ptr<MyApp> m_app;
+    std::unique_ptr<Host> m_host;
 
     std::unique_ptr<AllCoursePage> makePage(int courses)
     {
         (void)StudyClassFilterListBar::studyClassFilterData(m_app->records().studyClassBarList,
                                                             classBarAnswer());
-        auto page = std::make_unique<AllCoursePage>(*m_app, RequestResult::fromJson(courseListAnswer(courses)));
+        auto page = std::make_unique<AllCoursePage>(
+            *m_app, RequestResult::fromJson(courseListAnswer(courses)), *m_host);
         new QAbstractItemModelTester(page->courses(), QAbstractItemModelTester::FailureReportingMode::QtTest,
                                      page.get());
         return page;
@@ -99,10 +109,12 @@ private Q_SLOTS:
         m_service->installAsApi();
         m_app = std::make_unique<MyApp>();
         testModelsOfOpenedScreens(*m_app->navigator());
+        m_host = std::make_unique<Host>();
     }
 
     void cleanup()
     {
+        m_host.reset();
         m_app.reset();
         m_service.reset();
         DesktopServices::setInstance(nullptr);
