@@ -1,5 +1,6 @@
 #include "app/my_app.h"
 #include "app/screen.h"
+#include "model/ads_list_data.h"
 #include "platform/desktop_services.h"
 #include "screens/all_courses_screen.h"
 #include "screens/auth_screens/change_password_screen.h"
@@ -577,6 +578,28 @@ private Q_SLOTS:
     }
 
     // Flows that outlive a step of their own screen or run beside its other flows: these go on.
+
+    void anAdvertisementDueAfterItsMainScreenClosedStaysAway()
+    {
+        AdsListData ad;
+        ad.type = QStringLiteral("1");
+        ad.visible = true;
+        ad.text1 = QStringLiteral("Offer");
+        ad.text2 = QStringLiteral("Call now");
+        ad.adsImage = QStringLiteral("https://127.0.0.1/none/offer.png");
+        m_app->records().adsList = {ad};
+        savePopupAds(true);
+        Navigator &nav = *m_app->navigator();
+        nav.push(new Plain, QStringLiteral("below"));
+        QPointer<NavigationHomeScreen> home = openHome(*m_app, 0, signedOutUser());
+        // The catalogue is drawn as the main screen opens, and the student leaves it at once.
+        catalogueOf(home)->viewShown();
+        nav.pop();
+        QTRY_VERIFY(home.isNull());
+        QCOMPARE(nav.routeNames(), QStringList({"below"}));
+        // Nothing was decided: the next main screen may still show it.
+        QCOMPARE(getPopupAds(), std::optional<bool>(true));
+    }
 
     void theLoadingRunGoesOnBesideANewReachabilityTest()
     {
