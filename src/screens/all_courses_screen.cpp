@@ -210,18 +210,12 @@ void AllCoursePage::viewShown()
     if (m_adsChecked)
         return;
     m_adsChecked = true;
-    showAdsOnceOpened();
-}
-
-QCoro::Task<> AllCoursePage::showAdsOnceOpened()
-{
     // Deferred: the catalogue is drawn while the main screen is being opened, and the
-    // advertisement goes on top of it only once that has finished.
-    const Flow flow = startFlow(AdsFlow);
-    const bool live = co_await flow.sleep(std::chrono::milliseconds(0));
-    if (!live)
-        co_return;
-    popupAds();
+    // advertisement goes on top of it only once that has finished, and only if it is still open.
+    QTimer::singleShot(0, this, [this, flow = startFlow(AdsFlow)] {
+        if (flow)
+            popupAds();
+    });
 }
 
 bool AllCoursePage::popupAds()

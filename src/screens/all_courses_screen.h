@@ -120,7 +120,6 @@ private:
     };
 
     [[nodiscard]] Flow startFlow(Flows flow);
-    QCoro::Task<> showAdsOnceOpened();
     void setRefreshing(bool refreshing);
 
     MyApp &m_app;
