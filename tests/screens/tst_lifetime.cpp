@@ -111,6 +111,17 @@ Screen *submittedEmailLogin(MyApp &app, Screen &below)
     return page;
 }
 
+// A sign-up form filled in as the service accepts it, then sent.
+void submitSignUp(EmailSignUpPage &page, const QString &email)
+{
+    page.setFullNameInput(QStringLiteral("Amna Osman"));
+    page.setPhoneInput(QStringLiteral("0912345678"));
+    page.setEmailInput(email);
+    page.setPasswordInput(QStringLiteral("amna12345"));
+    page.setConfirmationInput(QStringLiteral("amna12345"));
+    page.submit();
+}
+
 // The main screen as a loading run opens it, with two courses in the catalogue.
 NavigationHomeScreen *openHome(MyApp &app, int tab, const QJsonObject &user)
 {
@@ -238,12 +249,7 @@ QList<HeldScreen> heldScreens()
          [](MyApp &app, Screen &below) -> Screen * {
              qobject_cast<EmailLoginPage *>(signInPage(app, below, false))->openSignUp();
              auto *page = qobject_cast<EmailSignUpPage *>(app.navigator()->top());
-             page->setFullNameInput(QStringLiteral("Amna Osman"));
-             page->setPhoneInput(QStringLiteral("0912345678"));
-             page->setEmailInput(QStringLiteral("amna@qiro.test"));
-             page->setPasswordInput(QStringLiteral("amna12345"));
-             page->setConfirmationInput(QStringLiteral("amna12345"));
-             page->submit();
+             submitSignUp(*page, QStringLiteral("amna@qiro.test"));
              return page;
          },
          [](MyApp &) { return !checkAuthToken(); }},
@@ -666,13 +672,7 @@ private Q_SLOTS:
         QPointer<NavigationHomeScreen> earlier = openHome(*m_app, WalletPage::kTabIndex, signedOutUser());
         qobject_cast<WalletPage *>(earlier->walletTab())->openEmailLogin();
         qobject_cast<EmailLoginPage *>(nav.top())->openSignUp();
-        auto *page = qobject_cast<EmailSignUpPage *>(nav.top());
-        page->setFullNameInput(QStringLiteral("New Student"));
-        page->setPhoneInput(QStringLiteral("0912000001"));
-        page->setEmailInput(QStringLiteral("new@qiro.test"));
-        page->setPasswordInput(QStringLiteral("new12345"));
-        page->setConfirmationInput(QStringLiteral("new12345"));
-        page->submit();
+        submitSignUp(*qobject_cast<EmailSignUpPage *>(nav.top()), QStringLiteral("new@qiro.test"));
         // Going back to the first screen closes the sign-up; a fresh loading screen then takes the
         // place of that main screen and opens a new one.
         QTRY_COMPARE(nav.routeNames(), QStringList({"loading", "loading-screen"}));
