@@ -743,7 +743,7 @@ private Q_SLOTS:
             nav().back();
             QCOMPARE(nav().top(), dialog);
             dialog->ok();
-            QCOMPARE(nav().routeNames(), QStringList{QStringLiteral("profile")});
+            QTRY_COMPARE(nav().routeNames(), QStringList{QStringLiteral("profile")});
         } else {
             QCOMPARE(dialog->textKeys(), QStringList{QStringLiteral("connection_error_msg1")});
             dialog->ok();

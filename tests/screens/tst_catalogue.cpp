@@ -4,9 +4,9 @@
 #include "screens/all_courses_screen.h"
 #include "screens/filters_screen.h"
 #include "services/settings_store.h"
-#include "support/models.h"
 #include "support/app_fixture.h"
 #include "support/fake_service.h"
+#include "support/models.h"
 #include "support/screen_fixture.h"
 #include "utilities/constant.h"
 #include "widgets/popup_ads.h"
@@ -57,6 +57,14 @@ AdsListData ad(const QString &type, bool visible, const QString &title)
     return record;
 }
 
+// The main screen the catalogue is a tab of, kept off the stack so that only what the catalogue
+// opens shows there.
+class Host final : public Screen
+{
+public:
+    QUrl viewUrl() const override { return {}; }
+};
+
 class RecordingDesktop final : public DesktopServices
 {
 public:
@@ -77,12 +85,14 @@ class TestCatalogue : public QObject
     ScreenFixture m_fixture;
     FakeService *m_service = nullptr;
     MyApp *m_app = nullptr;
+    std::unique_ptr<Host> m_host;
 
     std::unique_ptr<AllCoursePage> makePage(int courses)
     {
         (void)StudyClassFilterListBar::studyClassFilterData(m_app->records().studyClassBarList,
                                                             classBarAnswer());
-        auto page = std::make_unique<AllCoursePage>(*m_app, RequestResult::fromJson(courseListAnswer(courses)));
+        auto page = std::make_unique<AllCoursePage>(
+            *m_app, RequestResult::fromJson(courseListAnswer(courses)), *m_host);
         new QAbstractItemModelTester(page->courses(), QAbstractItemModelTester::FailureReportingMode::QtTest,
                                      page.get());
         return page;
@@ -92,10 +102,12 @@ private Q_SLOTS:
     void init()
     {
         QVERIFY(m_fixture.start(m_service, m_app));
+        m_host = std::make_unique<Host>();
     }
 
     void cleanup()
     {
+        m_host.reset();
         m_fixture.reset();
         DesktopServices::setInstance(nullptr);
     }

@@ -56,7 +56,7 @@ class TestWallet : public QObject
     WalletPage *walletTab(const QJsonValue &user)
     {
         nav().push(new Host, QStringLiteral("loading-screen"));
-        return new WalletPage(*m_app, user, nav().top());
+        return new WalletPage(*m_app, user, *nav().top());
     }
 
 private Q_SLOTS:
