@@ -2,17 +2,16 @@
 
 #include "app/navigator.h"
 #include "app/routes.h"
-#include "player/lesson_player.h"
-#include "platform/link_stream.h"
 #include "language/locale.h"
 #include "language/localization_delegates.h"
 #include "model/record_lists.h"
+#include "platform/link_stream.h"
+#include "player/lesson_player.h"
 #include "utilities/qiro_app_theme.h"
 #include "utilities/services.h"
 
 #include <QObject>
 #include <QPointer>
-
 #include <memory>
 #include <optional>
 

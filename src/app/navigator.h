@@ -5,10 +5,8 @@
 #include <QAbstractListModel>
 #include <QList>
 #include <QVariant>
-
-#include <qcoro/qcorotask.h>
-
 #include <functional>
+#include <qcoro/qcorotask.h>
 
 namespace qiro {
 
@@ -22,7 +20,8 @@ class Navigator : public QAbstractListModel
     Q_PROPERTY(qiro::Screen *top READ top NOTIFY depthChanged)
 
 public:
-    enum Role {
+    enum Role
+    {
         ScreenRole = Qt::UserRole + 1,
         ViewUrlRole,
         KindRole,

@@ -137,8 +137,8 @@ void CourseInfoPage::takeDetails(const Details &details)
     m_sectionContentCount = details.sectionContentCount;
     m_worksheetSectionCount = details.worksheetSectionCount;
     m_worksheetContentCount = details.worksheetContentCount;
-    m_course = CourseContext::make(m_courseId, details.courseName, details.userSubscribed, details.enrolmentMethods,
-                                   details.userEnrolmentInfo);
+    m_course = CourseContext::make(m_courseId, details.courseName, details.userSubscribed,
+                                   details.enrolmentMethods, details.userEnrolmentInfo);
     Q_EMIT detailsChanged();
 }
 
@@ -177,8 +177,9 @@ void CourseInfoPage::openSections(int tab)
 {
     if (m_viewState != Loaded || !m_course || !navigator())
         return;
-    navigator()->push(new CourseSectionPage(m_app, m_course, m_sectionCount, m_worksheetSectionCount, tab == 1 ? 1 : 0),
-                      QStringLiteral("course-sections"));
+    navigator()->push(
+        new CourseSectionPage(m_app, m_course, m_sectionCount, m_worksheetSectionCount, tab == 1 ? 1 : 0),
+        QStringLiteral("course-sections"));
 }
 
 void CourseInfoPage::goBack()

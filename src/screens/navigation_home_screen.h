@@ -5,7 +5,6 @@
 
 #include <QJsonValue>
 #include <QPointer>
-
 #include <functional>
 #include <optional>
 

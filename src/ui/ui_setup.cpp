@@ -40,8 +40,10 @@ void prepareEngine(QQmlEngine &engine, MyApp &root)
     NetworkFactory::install(engine);
     qmlRegisterSingletonInstance("Qiro.Core", 1, 0, "App", &root);
     qmlRegisterSingletonInstance("Qiro.Core", 1, 0, "Tr", Translations::notifier());
-    qmlRegisterUncreatableType<Navigator>("Qiro.Core", 1, 0, "Navigator", QStringLiteral("owned by the root"));
-    qmlRegisterUncreatableType<ThemeData>("Qiro.Core", 1, 0, "ThemeData", QStringLiteral("owned by the root"));
+    qmlRegisterUncreatableType<Navigator>("Qiro.Core", 1, 0, "Navigator",
+                                          QStringLiteral("owned by the root"));
+    qmlRegisterUncreatableType<ThemeData>("Qiro.Core", 1, 0, "ThemeData",
+                                          QStringLiteral("owned by the root"));
     [[maybe_unused]] static const int videoView = qmlRegisterType<VideoView>("Qiro", 1, 0, "VideoView");
 }
 

@@ -41,11 +41,29 @@ QString &authToken()
     return Services::current().get<AccessToken>().value;
 }
 
-QString kMtnLandingHost() { return QString::fromUtf8(deployment::kMtnLandingHost); }
-QString kUrlSchemeAuthority() { return QString::fromUtf8(deployment::kUrlSchemeAuthority); }
-QString kAdsShortNumber() { return QString::fromUtf8(deployment::kAdsShortNumber); }
-QString kSupportPhone1() { return QString::fromUtf8(deployment::kSupportPhone1); }
-QString kSupportPhone2() { return QString::fromUtf8(deployment::kSupportPhone2); }
-QString kSupportEmail() { return QString::fromUtf8(deployment::kSupportEmail); }
+QString kMtnLandingHost()
+{
+    return QString::fromUtf8(deployment::kMtnLandingHost);
+}
+QString kUrlSchemeAuthority()
+{
+    return QString::fromUtf8(deployment::kUrlSchemeAuthority);
+}
+QString kAdsShortNumber()
+{
+    return QString::fromUtf8(deployment::kAdsShortNumber);
+}
+QString kSupportPhone1()
+{
+    return QString::fromUtf8(deployment::kSupportPhone1);
+}
+QString kSupportPhone2()
+{
+    return QString::fromUtf8(deployment::kSupportPhone2);
+}
+QString kSupportEmail()
+{
+    return QString::fromUtf8(deployment::kSupportEmail);
+}
 
 } // namespace qiro

@@ -6,7 +6,6 @@
 #include <QNetworkReply>
 #include <QPointer>
 #include <QSaveFile>
-
 #include <memory>
 
 namespace qiro {

@@ -139,8 +139,8 @@ private Q_SLOTS:
         saveLang(QStringLiteral("ar"));
         const QJsonObject amna = userWith("Amna Osman", "249912345678", "");
         auto *tab = accountTab(amna);
-        QCOMPARE(tab->menuEntryIds(),
-                 QStringList({"profile", "subscriptions", "how-to-subscribe", "about-us", "help", "sign-out"}));
+        QCOMPARE(tab->menuEntryIds(), QStringList({"profile", "subscriptions", "how-to-subscribe", "about-us",
+                                                   "help", "sign-out"}));
         tab->openEntry(QStringLiteral("subscriptions"));
         QCOMPARE(nav().routeNames().last(), QStringLiteral("my-subscription"));
         QCOMPARE(givenCourses, 1);

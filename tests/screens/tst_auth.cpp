@@ -74,10 +74,7 @@ class TestAuth : public QObject
     }
 
 private Q_SLOTS:
-    void init()
-    {
-        QVERIFY(m_fixture.start(m_service, m_app));
-    }
+    void init() { QVERIFY(m_fixture.start(m_service, m_app)); }
 
     void cleanup() { m_fixture.reset(); }
 

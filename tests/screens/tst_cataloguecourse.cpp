@@ -1,9 +1,9 @@
 #include "app/my_app.h"
 #include "screens/course_info_screen.h"
 #include "screens/course_section_screen.h"
-#include "support/models.h"
 #include "support/app_fixture.h"
 #include "support/fake_service.h"
+#include "support/models.h"
 #include "support/screen_fixture.h"
 #include "utilities/constant.h"
 
@@ -83,10 +83,7 @@ class TestCatalogueCourse : public QObject
     }
 
 private Q_SLOTS:
-    void init()
-    {
-        QVERIFY(m_fixture.start(m_service, m_app));
-    }
+    void init() { QVERIFY(m_fixture.start(m_service, m_app)); }
 
     void cleanup() { m_fixture.reset(); }
 

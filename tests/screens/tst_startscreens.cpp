@@ -99,12 +99,12 @@ private Q_SLOTS:
         app.navigator()->push(new LoadingScreen(app), QStringLiteral("loading"));
         QTRY_COMPARE(app.navigator()->routeNames(), QStringList({"loading", "loading-screen"}));
         QTRY_COMPARE(loadingRunTargets(*m_service).size(), 5);
-        QCOMPARE(loadingRunTargets(*m_service),
-                 QList<QByteArray>({"GET /all-courses", "GET /course/filter/studyclass", "GET /ads", "GET /auth/user",
+        QCOMPARE(loadingRunTargets(*m_service), QList<QByteArray>({
+                     "GET /all-courses", "GET /course/filter/studyclass", "GET /ads", "GET /auth/user",
 #if defined(Q_OS_WIN)
-                                    "GET /updater/check-updates?os_type=windows"
+                         "GET /updater/check-updates?os_type=windows"
 #else
-                                    "GET /updater/check-updates?os_type=linux"
+                         "GET /updater/check-updates?os_type=linux"
 #endif
                  }));
         for (const RecordedRequest &request : m_service->requests()) {
@@ -195,8 +195,9 @@ private Q_SLOTS:
                                         : FakeResponse::json(courseListAnswer(2));
         });
         bool reachable = false;
-        m_service->on("GET", QStringLiteral("/test"),
-                      [&](const RecordedRequest &) { return FakeResponse::withStatus(reachable ? 200 : 503); });
+        m_service->on("GET", QStringLiteral("/test"), [&](const RecordedRequest &) {
+            return FakeResponse::withStatus(reachable ? 200 : 503);
+        });
         MyApp app;
         auto *loading = new LoadingScreen(app);
         loading->setRetryHoldMs(60'000);
@@ -291,7 +292,8 @@ private Q_SLOTS:
         QFETCH(qint64, secondAfterMs);
         QFETCH(bool, exits);
         MyApp app;
-        auto *home = new NavigationHomeScreen(app, RequestResult::fromJson(courseListAnswer(1)), signedOutUser(), 2);
+        auto *home =
+            new NavigationHomeScreen(app, RequestResult::fromJson(courseListAnswer(1)), signedOutUser(), 2);
         qint64 now = 5000;
         home->setClock([&] { return now; });
         app.navigator()->push(home, QStringLiteral("home"));

@@ -60,10 +60,7 @@ class TestWallet : public QObject
     }
 
 private Q_SLOTS:
-    void init()
-    {
-        QVERIFY(m_fixture.start(m_service, m_app));
-    }
+    void init() { QVERIFY(m_fixture.start(m_service, m_app)); }
 
     void cleanup() { m_fixture.reset(); }
 

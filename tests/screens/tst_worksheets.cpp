@@ -1,9 +1,9 @@
 #include "app/my_app.h"
 #include "screens/worksheet_content_screen.h"
 #include "screens/worksheet_pdf_view_screen.h"
-#include "support/models.h"
 #include "support/app_fixture.h"
 #include "support/fake_service.h"
+#include "support/models.h"
 #include "support/screen_fixture.h"
 #include "utilities/constant.h"
 
@@ -108,13 +108,13 @@ class TestWorksheets : public QObject
         return screen;
     }
 
-    static void scrollToEnd(WorksheetContentPage *screen) { screen->worksheets()->scrollListener(true, false); }
+    static void scrollToEnd(WorksheetContentPage *screen)
+    {
+        screen->worksheets()->scrollListener(true, false);
+    }
 
 private Q_SLOTS:
-    void init()
-    {
-        QVERIFY(m_fixture.start(m_service, m_app));
-    }
+    void init() { QVERIFY(m_fixture.start(m_service, m_app)); }
 
     void cleanup() { m_fixture.reset(); }
 
