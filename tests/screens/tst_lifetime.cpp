@@ -573,7 +573,11 @@ private Q_SLOTS:
         const QStringList left = closeWithAllAbove(nav, screen);
         QCOMPARE(left.first(), QStringLiteral("below"));
         // The request goes with the screen: its connection is closed, not left to finish.
-        QTRY_COMPARE(m_service->openConnectionCount(), 0);
+        QTRY_COMPARE(m_service->heldCount(), 0);
+        // Connections of answers given at once may stay open for later requests; with none, not
+        // one connection is left.
+        if (!held.script)
+            QTRY_COMPARE(m_service->openConnectionCount(), 0);
         m_service->releaseHeld();
         QTest::qWait(100);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
