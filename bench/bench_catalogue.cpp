@@ -48,6 +48,13 @@ QByteArray courseAnswer(int count)
     return QJsonDocument(QJsonObject{{QStringLiteral("data"), data}}).toJson(QJsonDocument::Compact);
 }
 
+// The main screen the catalogue is a tab of.
+class Host final : public Screen
+{
+public:
+    QUrl viewUrl() const override { return {}; }
+};
+
 struct Stats
 {
     double medianMs = 0;
@@ -91,7 +98,8 @@ int main(int argc, char *argv[])
 
     std::vector<double> decode, fill, chip, all, count, rows;
     QElapsedTimer timer;
-    AllCoursePage page(root, RequestResult::fromJson(QJsonObject()));
+    Host host;
+    AllCoursePage page(root, RequestResult::fromJson(QJsonObject()), host);
     for (int round = 0; round < kRounds; ++round) {
         timer.start();
         const std::optional<QJsonValue> json = network::decodeJsonBody(body, "application/json");

@@ -35,7 +35,6 @@
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QTimer>
-
 #include <cstdio>
 #include <functional>
 
@@ -142,7 +141,8 @@ QCoro::Task<int> run(QQmlApplicationEngine &engine, MyApp &root)
     co_await SettingsStore::open();
     root.start();
     engine.load(QUrl(QString::fromLatin1(ui::appWindowUrl())));
-    auto *window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine.rootObjects().first());
+    auto *window =
+        engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine.rootObjects().first());
     if (!window)
         co_return 1;
     window->resize(1280, 721);
@@ -151,7 +151,9 @@ QCoro::Task<int> run(QQmlApplicationEngine &engine, MyApp &root)
 
     // Start-up and the loading run, up to the catalogue with its pictures. The advertisement that
     // greets a start is looked at and closed, as a student does.
-    const auto isPopup = [&] { return navigator->top() && className(navigator->top()).contains(QLatin1String("Popup")); };
+    const auto isPopup = [&] {
+        return navigator->top() && className(navigator->top()).contains(QLatin1String("Popup"));
+    };
     co_await waitFor([&] { return isTop(navigator, "qiro::NavigationHomeScreen") || isPopup(); });
     for (int closed = 0; isPopup() && closed < 3; ++closed) {
         co_await waitForQuiet();
@@ -168,9 +170,12 @@ QCoro::Task<int> run(QQmlApplicationEngine &engine, MyApp &root)
 
     // A course.
     auto *catalogue = navigator->top()->property("catalogueTab").value<QObject *>();
-    if (!act(catalogue, "openCourse", 0) ||
-        !co_await waitFor([&] { return isTop(navigator, "qiro::CourseInfoPage") && intProperty(navigator->top(), "viewState") == 1; })) {
-        say(QStringLiteral("FAILED: the first course did not open (top: %1)").arg(className(navigator->top())));
+    if (!act(catalogue, "openCourse", 0) || !co_await waitFor([&] {
+            return isTop(navigator, "qiro::CourseInfoPage") &&
+                   intProperty(navigator->top(), "viewState") == 1;
+        })) {
+        say(QStringLiteral("FAILED: the first course did not open (top: %1)")
+                .arg(className(navigator->top())));
         co_return 1;
     }
     QObject *course = navigator->top();
@@ -179,9 +184,9 @@ QCoro::Task<int> run(QQmlApplicationEngine &engine, MyApp &root)
     say(QStringLiteral("course %1 with its pictures").arg(courseId));
 
     // Its sections, both tabs.
-    if (!act(course, "openSections", 0) ||
-        !co_await waitFor([&] {
-            return isTop(navigator, "qiro::CourseSectionPage") && intProperty(navigator->top(), "videoState") == 2 &&
+    if (!act(course, "openSections", 0) || !co_await waitFor([&] {
+            return isTop(navigator, "qiro::CourseSectionPage") &&
+                   intProperty(navigator->top(), "videoState") == 2 &&
                    intProperty(navigator->top(), "worksheetState") == 2;
         })) {
         say(QStringLiteral("FAILED: the sections did not load (top: %1)").arg(className(navigator->top())));
@@ -191,7 +196,9 @@ QCoro::Task<int> run(QQmlApplicationEngine &engine, MyApp &root)
     co_await waitForQuiet();
     const QVariantList videoSections = sections->property("videoSections").toList();
     const QVariantList worksheetSections = sections->property("worksheetSections").toList();
-    say(QStringLiteral("sections: %1 video, %2 worksheet").arg(videoSections.size()).arg(worksheetSections.size()));
+    say(QStringLiteral("sections: %1 video, %2 worksheet")
+            .arg(videoSections.size())
+            .arg(worksheetSections.size()));
 
     // A lesson list.
     const int depth = navigator->depth();
@@ -207,7 +214,8 @@ QCoro::Task<int> run(QQmlApplicationEngine &engine, MyApp &root)
         const int sectionId = videoSections.first().toMap().value(QStringLiteral("identifier")).toInt();
         const RequestResult list = co_await ApiModel().getCourseSectionContents(courseId, sectionId);
         co_await waitForQuiet();
-        say(QStringLiteral("lesson list of section %1 through the API layer (no lessons screen registered): %2")
+        say(QStringLiteral(
+                "lesson list of section %1 through the API layer (no lessons screen registered): %2")
                 .arg(sectionId)
                 .arg(list.isJson() ? QStringLiteral("answered") : QStringLiteral("FAILED")));
     }
@@ -217,18 +225,22 @@ QCoro::Task<int> run(QQmlApplicationEngine &engine, MyApp &root)
     co_await sleep(300);
     if (navigator->depth() > depth) {
         QObject *worksheets = navigator->top();
-        co_await waitFor([&] { return intProperty(worksheets->property("worksheets").value<QObject *>(), "status") == 2; });
+        co_await waitFor([&] {
+            return intProperty(worksheets->property("worksheets").value<QObject *>(), "status") == 2;
+        });
         co_await waitForQuiet();
         say(QStringLiteral("worksheet list through %1").arg(className(worksheets)));
         act(worksheets, "openWorksheet", 0);
         co_await sleep(300);
         if (navigator->top() != worksheets) {
             QObject *document = navigator->top();
-            co_await waitFor([&] { return navigator->top() == document && intProperty(document, "loadState") != 0; });
+            co_await waitFor(
+                [&] { return navigator->top() == document && intProperty(document, "loadState") != 0; });
             co_await waitForQuiet();
             say(QStringLiteral("worksheet document through %1: %2")
-                    .arg(className(document), intProperty(document, "loadState") == 1 ? QStringLiteral("shown")
-                                                                                     : QStringLiteral("FAILED")));
+                    .arg(className(document), intProperty(document, "loadState") == 1
+                                                  ? QStringLiteral("shown")
+                                                  : QStringLiteral("FAILED")));
         } else {
             say(QStringLiteral("FAILED: the worksheet document did not open"));
         }

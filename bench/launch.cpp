@@ -8,18 +8,17 @@
 // counted from main()), then "maxrss_kb N" (peak resident memory of the process) and "status N".
 // Other lines of the program's standard error are passed on prefixed with "stderr: ".
 
-#include <poll.h>
-#include <signal.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <poll.h>
+#include <signal.h>
 #include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 

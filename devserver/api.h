@@ -28,6 +28,8 @@ struct ApiSettings
 
 // The learning service's routes: the REST API under "/api", the generated files, the installer,
 // the MTN landing page (on the TLS listener) and the lesson videos (on the plain listener).
+// Each area registers its own routes next to its handlers, in api_auth.cpp, api_catalogue.cpp,
+// api_payments.cpp and api_media.cpp; api.cpp puts the areas together.
 class Api
 {
 public:
@@ -41,8 +43,10 @@ public:
 
 private:
     void addRoutes();
+    [[nodiscard]] Account *caller(const Request &request) const;
 
     // Sign-in and the account.
+    void addAuthRoutes();
     HttpReply currentUser(const Request &request) const;
     HttpReply phoneLogin(const Request &request) const;
     HttpReply isPhoneExist(const Request &request) const;
@@ -50,8 +54,11 @@ private:
     HttpReply emailSignUp(const Request &request) const;
     HttpReply updateUserInfo(const Request &request) const;
     HttpReply updateUserPassword(const Request &request) const;
+    [[nodiscard]] QJsonObject userRecord(const Account &account) const;
+    [[nodiscard]] QJsonObject enrolmentRecord(const Enrolment &enrolment) const;
 
     // The catalogue.
+    void addCatalogueRoutes();
     HttpReply allCourses(const Request &request) const;
     HttpReply studyPaths() const;
     HttpReply studyClasses() const;
@@ -61,9 +68,14 @@ private:
     HttpReply worksheetSections(int courseId) const;
     HttpReply worksheetContents(const Request &request, int courseId, int sectionId) const;
     HttpReply ads() const;
-    HttpReply checkForUpdates(const Request &request) const;
+    [[nodiscard]] QJsonObject courseRecord(const Course &course, const Account *account) const;
+    [[nodiscard]] QJsonObject lessonRecord(const Lesson &lesson) const;
+    [[nodiscard]] QJsonObject worksheetRecord(const Worksheet &worksheet) const;
+    [[nodiscard]] QString courseImageUrl(int courseId) const;
+    [[nodiscard]] QString teacherImageUrl(int teacherId) const;
 
-    // Subscriptions and payments.
+    // Subscriptions and payments, with the MTN landing page and the mBok guide.
+    void addPaymentRoutes();
     HttpReply freeEnrolment(const Request &request, int courseId, int methodId) const;
     HttpReply mbokSubscribe(const Request &request, int courseId, int methodId) const;
     HttpReply mbokTransactions(const Request &request) const;
@@ -76,20 +88,12 @@ private:
     HttpReply spayInitPayment(const Request &request, int courseId, int methodId) const;
     HttpReply spayConfirmPayment(const Request &request, int courseId, int methodId) const;
     HttpReply spayUnsubscribe(const Request &request, int courseId, int methodId) const;
-
-    // Pages and files.
     HttpReply mtnLandingPage(const Request &request) const;
-    HttpReply video(const Request &request, const QString &quality) const;
 
-    // Record builders.
-    [[nodiscard]] Account *caller(const Request &request) const;
-    [[nodiscard]] QJsonObject userRecord(const Account &account) const;
-    [[nodiscard]] QJsonObject enrolmentRecord(const Enrolment &enrolment) const;
-    [[nodiscard]] QJsonObject courseRecord(const Course &course, const Account *account) const;
-    [[nodiscard]] QJsonObject lessonRecord(const Lesson &lesson) const;
-    [[nodiscard]] QJsonObject worksheetRecord(const Worksheet &worksheet) const;
-    [[nodiscard]] QString courseImageUrl(int courseId) const;
-    [[nodiscard]] QString teacherImageUrl(int teacherId) const;
+    // Generated files, the installer with its update record, and the lesson videos.
+    void addMediaRoutes();
+    HttpReply checkForUpdates(const Request &request) const;
+    HttpReply video(const Request &request, const QString &quality) const;
     [[nodiscard]] QString installerName(const QString &osType) const;
 
     const Catalogue &m_catalogue;

@@ -17,7 +17,7 @@ namespace qiro::devserver {
 namespace {
 constexpr int kSampleIntervalMs = 200;
 constexpr int kAfterWriteMs = 20;
-}
+} // namespace
 
 ConnectionLog::ConnectionLog(QObject *parent) : QObject(parent)
 {
@@ -60,9 +60,8 @@ ConnectionLog::Record &ConnectionLog::track(QTcpSocket *socket, const QString &l
     record.openedMs = m_clock.elapsed();
     it = m_open.insert(socket, record);
 
-    connect(socket, &QAbstractSocket::stateChanged, this, [this, socket](QAbstractSocket::SocketState) {
-        sample(socket);
-    });
+    connect(socket, &QAbstractSocket::stateChanged, this,
+            [this, socket](QAbstractSocket::SocketState) { sample(socket); });
     // What was just written counts once the client has acknowledged it, a moment later on the
     // loopback; read again then, so that a connection that vanishes at once is still counted whole.
     connect(socket, &QIODevice::bytesWritten, this, [this, socket](qint64) {

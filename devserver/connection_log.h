@@ -15,9 +15,9 @@ namespace qiro::devserver {
 
 // One JSON object a line for every connection, written when it closes (or when the server stops):
 // how a client uses its connections, which the request log cannot show. Per connection: the
-// listener, whether a TLS handshake completed and its protocol, the requests it carried, the bytes of the answers' bodies, and the bytes the kernel counted on the
-// connection in each direction (TCP payload: TLS records and HTTP headers included; acknowledged
-// bytes for what the server sent).
+// listener, whether a TLS handshake completed and its protocol, the requests it carried, the bytes of the
+// answers' bodies, and the bytes the kernel counted on the connection in each direction (TCP payload: TLS
+// records and HTTP headers included; acknowledged bytes for what the server sent).
 class ConnectionLog : public QObject
 {
     Q_OBJECT

@@ -46,7 +46,8 @@ QByteArray readFile(const QString &path, QString *problem)
 } // namespace
 
 DevServer::DevServer(DevServerOptions options, QObject *parent)
-    : QObject(parent), m_options(std::move(options)), m_catalogue(std::make_unique<Catalogue>(m_options.courses)),
+    : QObject(parent), m_options(std::move(options)),
+      m_catalogue(std::make_unique<Catalogue>(m_options.courses)),
       m_accounts(std::make_unique<AccountStore>())
 {
     if (m_options.appVersion <= 0)

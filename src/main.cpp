@@ -14,7 +14,6 @@
 #include <QQuickWindow>
 #include <QScreen>
 #include <memory>
-
 #include <qcoro/qcorotask.h>
 
 using namespace qiro;
@@ -25,11 +24,12 @@ namespace {
 // comfortable reading width on large screens.
 void placeWindow(QQuickWindow *window)
 {
-    window->setFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
-                     Qt::WindowCloseButtonHint);
+    window->setFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                     Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     window->setWindowStates(Qt::WindowNoState);
     const QRect available = window->screen() ? window->screen()->availableGeometry() : QRect(0, 0, 1366, 728);
-    const QSize size(std::min(1280, available.width() * 94 / 100), std::min(820, available.height() * 94 / 100));
+    const QSize size(std::min(1280, available.width() * 94 / 100),
+                     std::min(820, available.height() * 94 / 100));
     window->setMinimumSize(QSize(std::min(640, size.width()), std::min(480, size.height())));
     window->resize(size);
     window->setPosition(available.center() - QPoint(size.width() / 2, size.height() / 2));
@@ -43,7 +43,8 @@ QCoro::Task<> startUp(QQmlApplicationEngine &engine, MyApp &root)
 
     root.start();
     engine.load(QUrl(QString::fromLatin1(ui::appWindowUrl())));
-    auto *window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine.rootObjects().first());
+    auto *window =
+        engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine.rootObjects().first());
     if (!window) {
         QCoreApplication::exit(1);
         co_return;
@@ -72,6 +73,9 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationName(QStringLiteral("qiro"));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Qiro"));
 
+    // The program's process-wide values, owned by the root made below.
+    auto services = std::make_unique<Services>();
+
     // A second start with a link hands the link to the running program and ends.
     LinkStream links;
     const QString link = LinkStream::linkFromArguments(QCoreApplication::arguments());
@@ -85,7 +89,7 @@ int main(int argc, char *argv[])
 
     ui::loadFonts();
     ui::selectStyle();
-    MyApp root;
+    MyApp root(std::move(services));
     root.setLinkStream(&links);
     registerScreenRoutes(root.routes());
     root.setLessonPlayers(player::vlcLessonPlayers());

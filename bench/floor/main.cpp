@@ -21,31 +21,38 @@ int main(int argc, char *argv[])
     const bool stay = QCoreApplication::arguments().contains(QStringLiteral("--stay"));
 
     QQmlApplicationEngine engine;
-    engine.loadData(QByteArrayLiteral("import QtQuick\n"
-                                      "Window {\n"
-                                      "    color: \"white\"\n"
-                                      "    Text { anchors.centerIn: parent; text: \"Qiro\"; font.pixelSize: 32 }\n"
-                                      "}\n"));
-    auto *window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine.rootObjects().first());
+    engine.loadData(
+        QByteArrayLiteral("import QtQuick\n"
+                          "Window {\n"
+                          "    color: \"white\"\n"
+                          "    Text { anchors.centerIn: parent; text: \"Qiro\"; font.pixelSize: 32 }\n"
+                          "}\n"));
+    auto *window =
+        engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine.rootObjects().first());
     if (!window)
         return 1;
 
     // The client's own placement: the same number of pixels to draw.
     const QRect available = window->screen() ? window->screen()->availableGeometry() : QRect(0, 0, 1366, 728);
-    const QSize size(std::min(1280, available.width() * 94 / 100), std::min(820, available.height() * 94 / 100));
+    const QSize size(std::min(1280, available.width() * 94 / 100),
+                     std::min(820, available.height() * 94 / 100));
     window->resize(size);
     window->setPosition(available.center() - QPoint(size.width() / 2, size.height() / 2));
 
     bool first = true;
-    QObject::connect(window, &QQuickWindow::frameSwapped, &app, [&] {
-        if (!first)
-            return;
-        first = false;
-        std::fprintf(stderr, "qiro-milestone first-frame %lld\n", static_cast<long long>(clock.elapsed()));
-        std::fflush(stderr);
-        if (!stay)
-            QTimer::singleShot(0, &app, [] { QCoreApplication::exit(0); });
-    }, Qt::QueuedConnection);
+    QObject::connect(
+        window, &QQuickWindow::frameSwapped, &app,
+        [&] {
+            if (!first)
+                return;
+            first = false;
+            std::fprintf(stderr, "qiro-milestone first-frame %lld\n",
+                         static_cast<long long>(clock.elapsed()));
+            std::fflush(stderr);
+            if (!stay)
+                QTimer::singleShot(0, &app, [] { QCoreApplication::exit(0); });
+        },
+        Qt::QueuedConnection);
     window->show();
     return QGuiApplication::exec();
 }

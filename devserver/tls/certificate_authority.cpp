@@ -1,5 +1,6 @@
 #include "certificate_authority.h"
 
+#include <memory>
 #include <openssl/bio.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
@@ -7,13 +8,10 @@
 #include <openssl/x509.h>
 #include <openssl/x509v3.h>
 
-#include <memory>
-
 namespace qiro::devtls {
 namespace {
 
-template<typename T, void (*Free)(T *)>
-struct Deleter
+template <typename T, void (*Free)(T *)> struct Deleter
 {
     void operator()(T *p) const { Free(p); }
 };
@@ -77,10 +75,10 @@ X509Ptr newCertificate(EVP_PKEY *subjectKey, const QString &commonName)
     X509_set_pubkey(cert.get(), subjectKey);
     X509_NAME *name = X509_get_subject_name(cert.get());
     const QByteArray cn = commonName.toUtf8();
-    X509_NAME_add_entry_by_txt(name, "O", MBSTRING_ASC, reinterpret_cast<const unsigned char *>("Qiro development"), -1,
-                               -1, 0);
-    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_UTF8, reinterpret_cast<const unsigned char *>(cn.constData()), -1,
-                               -1, 0);
+    X509_NAME_add_entry_by_txt(name, "O", MBSTRING_ASC,
+                               reinterpret_cast<const unsigned char *>("Qiro development"), -1, -1, 0);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_UTF8,
+                               reinterpret_cast<const unsigned char *>(cn.constData()), -1, -1, 0);
     return cert;
 }
 
@@ -103,7 +101,8 @@ CertificateAuthority CertificateAuthority::create(const QString &commonName)
     return ca;
 }
 
-CertificateAuthority CertificateAuthority::fromPem(const QByteArray &certificatePem, const QByteArray &privateKeyPem)
+CertificateAuthority CertificateAuthority::fromPem(const QByteArray &certificatePem,
+                                                   const QByteArray &privateKeyPem)
 {
     CertificateAuthority ca;
     ca.m_authority = {certificatePem, privateKeyPem};
@@ -115,17 +114,17 @@ CertifiedKey CertificateAuthority::issueServerCertificate(const QStringList &dns
 {
     BioPtr caCertBio(BIO_new_mem_buf(m_authority.certificatePem.constData(),
                                      static_cast<int>(m_authority.certificatePem.size())));
-    BioPtr caKeyBio(
-        BIO_new_mem_buf(m_authority.privateKeyPem.constData(), static_cast<int>(m_authority.privateKeyPem.size())));
+    BioPtr caKeyBio(BIO_new_mem_buf(m_authority.privateKeyPem.constData(),
+                                    static_cast<int>(m_authority.privateKeyPem.size())));
     X509Ptr caCert(PEM_read_bio_X509(caCertBio.get(), nullptr, nullptr, nullptr));
     PKeyPtr caKey(PEM_read_bio_PrivateKey(caKeyBio.get(), nullptr, nullptr, nullptr));
     if (!caCert || !caKey)
         return {};
 
     PKeyPtr key = generateKey();
-    const QString commonName = dnsNames.isEmpty()
-                                   ? (addresses.isEmpty() ? QStringLiteral("server") : addresses.first().toString())
-                                   : dnsNames.first();
+    const QString commonName =
+        dnsNames.isEmpty() ? (addresses.isEmpty() ? QStringLiteral("server") : addresses.first().toString())
+                           : dnsNames.first();
     X509Ptr cert = newCertificate(key.get(), commonName);
     X509_set_issuer_name(cert.get(), X509_get_subject_name(caCert.get()));
 
@@ -139,7 +138,8 @@ CertifiedKey CertificateAuthority::issueServerCertificate(const QStringList &dns
     addExtension(cert.get(), caCert.get(), NID_ext_key_usage, "serverAuth");
     addExtension(cert.get(), caCert.get(), NID_authority_key_identifier, "keyid:always");
     if (!altNames.isEmpty())
-        addExtension(cert.get(), caCert.get(), NID_subject_alt_name, altNames.join(QLatin1Char(',')).toUtf8());
+        addExtension(cert.get(), caCert.get(), NID_subject_alt_name,
+                     altNames.join(QLatin1Char(',')).toUtf8());
     if (X509_sign(cert.get(), caKey.get(), EVP_sha256()) <= 0)
         return {};
     return {certToPem(cert.get()), keyToPem(key.get())};

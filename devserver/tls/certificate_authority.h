@@ -22,10 +22,12 @@ class CertificateAuthority
 {
 public:
     // Generates a fresh P-256 key and a self-signed CA certificate valid for ten days.
-    [[nodiscard]] static CertificateAuthority create(const QString &commonName = QStringLiteral("Qiro development CA"));
+    [[nodiscard]] static CertificateAuthority
+    create(const QString &commonName = QStringLiteral("Qiro development CA"));
 
     // Loads an authority from PEM text (certificate and key), for servers started with files.
-    [[nodiscard]] static CertificateAuthority fromPem(const QByteArray &certificatePem, const QByteArray &privateKeyPem);
+    [[nodiscard]] static CertificateAuthority fromPem(const QByteArray &certificatePem,
+                                                      const QByteArray &privateKeyPem);
 
     // Issues a server certificate (serverAuth) for the given names and addresses.
     [[nodiscard]] CertifiedKey issueServerCertificate(const QStringList &dnsNames,

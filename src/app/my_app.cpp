@@ -10,26 +10,24 @@
 namespace qiro {
 
 namespace {
-MyApp *g_root = nullptr;
+struct LessonPlayers
+{
+    LessonPlayer::Factory make;
+};
 } // namespace
 
-MyApp::MyApp(QObject *parent) : QObject(parent)
+MyApp::MyApp(QObject *parent) : MyApp(nullptr, parent) {}
+
+MyApp::MyApp(std::unique_ptr<Services> services, QObject *parent)
+    : QObject(parent), m_ownedServices(std::move(services)),
+      m_services(m_ownedServices ? m_ownedServices.get() : &Services::current())
 {
     CourseAppTheme::buildLightTheme(m_theme);
-    if (!g_root)
-        g_root = this;
 }
 
 MyApp::~MyApp()
 {
-    if (g_root == this)
-        g_root = nullptr;
     APPLIC().onLocaleChanged = nullptr;
-}
-
-MyApp *MyApp::of()
-{
-    return g_root;
 }
 
 void MyApp::start()
@@ -90,10 +88,15 @@ void MyApp::rebuild()
     Q_EMIT languageChanged();
 }
 
+void MyApp::setLessonPlayers(LessonPlayer::Factory factory)
+{
+    m_services->get<LessonPlayers>().make = std::move(factory);
+}
+
 LessonPlayer *MyApp::makeLessonPlayer(QObject *parent) const
 {
-    if (m_lessonPlayers) {
-        if (LessonPlayer *player = m_lessonPlayers(parent))
+    if (const LessonPlayer::Factory &make = m_services->get<LessonPlayers>().make) {
+        if (LessonPlayer *player = make(parent))
             return player;
     }
     return LessonPlayer::silent(parent);

@@ -2,16 +2,16 @@
 
 #include "app/navigator.h"
 #include "app/routes.h"
-#include "player/lesson_player.h"
-#include "platform/link_stream.h"
 #include "language/locale.h"
 #include "language/localization_delegates.h"
 #include "model/record_lists.h"
+#include "platform/link_stream.h"
+#include "player/lesson_player.h"
 #include "utilities/qiro_app_theme.h"
+#include "utilities/services.h"
 
 #include <QObject>
 #include <QPointer>
-
 #include <memory>
 #include <optional>
 
@@ -29,12 +29,11 @@ class MyApp : public QObject
     Q_PROPERTY(qiro::Navigator *navigator READ navigator CONSTANT)
 
 public:
+    // A root on the current services.
     explicit MyApp(QObject *parent = nullptr);
+    // A root that owns `services` (made current before this is called) and ends them with itself.
+    explicit MyApp(std::unique_ptr<Services> services, QObject *parent = nullptr);
     ~MyApp() override;
-
-    // The root of the running program (null before one is made); screens that must reach it
-    // from outside their own arguments ask here.
-    [[nodiscard]] static MyApp *of();
 
     // The root is created: a fresh override provider, then the stored language (not awaited),
     // then the first build, which shows the splash screen.
@@ -51,11 +50,12 @@ public:
     [[nodiscard]] ThemeData *theme() { return &m_theme; }
     [[nodiscard]] Navigator *navigator() { return &m_navigator; }
     [[nodiscard]] RecordLists &records() { return m_records; }
+    [[nodiscard]] Services &services() const { return *m_services; }
     // Where the screens lead (filled at start-up, or by a test).
-    [[nodiscard]] Routes &routes() { return m_routes; }
+    [[nodiscard]] Routes &routes() const { return m_services->get<Routes>(); }
 
     // How lesson screens make their player; a silent one until a factory is set.
-    void setLessonPlayers(LessonPlayer::Factory factory) { m_lessonPlayers = std::move(factory); }
+    void setLessonPlayers(LessonPlayer::Factory factory);
     [[nodiscard]] LessonPlayer *makeLessonPlayer(QObject *parent) const;
 
     // The stream of "qiro:" links, where the platform offers one (not owned).
@@ -73,11 +73,13 @@ private:
     // Chooses the first provider that supports the locale and loads the table when needed.
     void rebuild();
 
+    // First, so it goes last: everything below may still read it on its way out.
+    std::unique_ptr<Services> m_ownedServices;
+    Services *m_services;
     ThemeData m_theme;
     Navigator m_navigator;
     RecordLists m_records;
-    Routes m_routes;
-    LessonPlayer::Factory m_lessonPlayers;
+
     std::unique_ptr<SpecificLocalizationDelegate> m_override;
     TranslationsDelegate m_translationsDelegate;
     const LocalizationDelegate *m_loadedBy = nullptr;

@@ -59,7 +59,7 @@ QVariant Navigator::data(const QModelIndex &index, int role) const
 QHash<int, QByteArray> Navigator::roleNames() const
 {
     return {
-        {ScreenRole, "screen"},   {ViewUrlRole, "viewUrl"}, {KindRole, "kind"},
+        {ScreenRole, "screen"},       {ViewUrlRole, "viewUrl"}, {KindRole, "kind"},
         {RouteNameRole, "routeName"}, {CoveredRole, "covered"}, {IsTopRole, "isTop"},
     };
 }
@@ -80,7 +80,8 @@ void Navigator::insertOnTop(Screen *screen, const QString &routeName)
     if (!routeName.isEmpty())
         screen->setRouteName(routeName);
     else if (screen->routeName().isEmpty())
-        screen->setRouteName(QString::fromUtf8(screen->metaObject()->className()).section(QStringLiteral("::"), -1));
+        screen->setRouteName(
+            QString::fromUtf8(screen->metaObject()->className()).section(QStringLiteral("::"), -1));
     screen->setParent(this);
     screen->m_navigator = this;
     beginInsertRows({}, depth(), depth());
@@ -136,7 +137,8 @@ QCoro::Task<QVariant> Navigator::pushForResult(Screen *screen, const QString &ro
     push(screen, routeName);
     // A screen only ever leaves the stack by emitting closed(); a navigator torn down at exit
     // deletes it silently, and then the optional comes back empty.
-    const std::optional<QVariant> result = co_await qCoro(screen, &Screen::closed, std::chrono::milliseconds{-1});
+    const std::optional<QVariant> result =
+        co_await qCoro(screen, &Screen::closed, std::chrono::milliseconds{-1});
     co_return result.value_or(QVariant());
 }
 
@@ -168,7 +170,8 @@ void Navigator::pushAndRemoveUntil(Screen *screen, const std::function<bool(cons
 
 void Navigator::pushAndRemoveAll(Screen *screen, const QString &routeName)
 {
-    pushAndRemoveUntil(screen, [](const Screen *) { return false; }, routeName);
+    pushAndRemoveUntil(
+        screen, [](const Screen *) { return false; }, routeName);
 }
 
 void Navigator::pop(const QVariant &result)

@@ -23,7 +23,8 @@ class Navigator : public QAbstractListModel
     Q_PROPERTY(qiro::Screen *top READ top NOTIFY depthChanged)
 
 public:
-    enum Role {
+    enum Role
+    {
         ScreenRole = Qt::UserRole + 1,
         ViewUrlRole,
         KindRole,

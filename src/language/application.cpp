@@ -1,5 +1,7 @@
 #include "language/application.h"
 
+#include "utilities/services.h"
+
 namespace qiro {
 
 QList<Locale> Application::supportedLocales() const
@@ -18,8 +20,7 @@ bool Application::isSupported(const Locale &locale) const
 
 Application &APPLIC()
 {
-    static Application instance;
-    return instance;
+    return Services::current().get<Application>();
 }
 
 } // namespace qiro

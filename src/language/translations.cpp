@@ -1,5 +1,7 @@
 #include "language/translations.h"
 
+#include "utilities/services.h"
+
 #include <QFile>
 #include <QHash>
 #include <QJSEngine>
@@ -20,8 +22,7 @@ struct TranslationState
 
 TranslationState &state()
 {
-    static TranslationState instance;
-    return instance;
+    return Services::current().get<TranslationState>();
 }
 
 // A language subtag is 2 to 8 ASCII letters. Anything else cannot name one of our files, and

@@ -1,8 +1,8 @@
 #include "platform/installer_signature.h"
 
 #if defined(Q_OS_WIN)
-#include <windows.h>
 #include <softpub.h>
+#include <windows.h>
 #include <wintrust.h>
 #endif
 

@@ -13,7 +13,10 @@ namespace {
 constexpr qint64 kMaxLinkBytes = 4096;
 } // namespace
 
-LinkStream::LinkStream(QString serverName, QObject *parent) : QObject(parent), m_serverName(std::move(serverName)) {}
+LinkStream::LinkStream(QString serverName, QObject *parent)
+    : QObject(parent), m_serverName(std::move(serverName))
+{
+}
 
 LinkStream::~LinkStream() = default;
 

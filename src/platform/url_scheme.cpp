@@ -68,8 +68,10 @@ bool UrlSchemeRegistration::registerScheme(const QString &executablePath)
         return false;
     // An argument list, never a shell: the path must not be able to change the command.
     QProcess process;
-    process.start(xdgMime, {QStringLiteral("default"), desktopFileName(), QStringLiteral("x-scheme-handler/qiro")});
-    if (!process.waitForFinished(5000) || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+    process.start(xdgMime,
+                  {QStringLiteral("default"), desktopFileName(), QStringLiteral("x-scheme-handler/qiro")});
+    if (!process.waitForFinished(5000) || process.exitStatus() != QProcess::NormalExit ||
+        process.exitCode() != 0)
         return false;
     // Written last, so a failed registration is tried again on the next start.
     QSaveFile file(path);

@@ -12,8 +12,8 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QTimer>
-#include <QtConcurrent/QtConcurrentRun>
 #include <QVariantMap>
+#include <QtConcurrent/QtConcurrentRun>
 
 namespace qiro {
 
@@ -22,8 +22,9 @@ QUrl SearchingDialog::viewUrl() const
     return qiro::viewUrl(QStringLiteral("screens/SearchingDialog.qml"));
 }
 
-AllCoursePage::AllCoursePage(MyApp &app, const RequestResult &initialResponse, QObject *parent)
-    : TabPage(parent), m_app(app), m_courses(app.records().courseList)
+AllCoursePage::AllCoursePage(MyApp &app, const RequestResult &initialResponse, Screen &host)
+    : TabPage(&host), m_app(app), m_host(&host), m_firstFlow(host.reserveFlowIds(FlowCount)),
+      m_courses(app.records().courseList)
 {
     for (const StudyClassFilterListBar &entry : app.records().studyClassBarList) {
         m_classChips.append(QVariantMap{{QStringLiteral("identifier"), entry.identifier.value_or(0)},
@@ -33,7 +34,15 @@ AllCoursePage::AllCoursePage(MyApp &app, const RequestResult &initialResponse, Q
     getCourseData(initialResponse);
 }
 
-AllCoursePage::~AllCoursePage() = default;
+AllCoursePage::~AllCoursePage()
+{
+    // A page that goes before its host takes its runs with it; the host's own end has ended them
+    // already.
+    if (m_host) {
+        for (int flow = 0; flow < FlowCount; ++flow)
+            m_host->supersede(m_firstFlow + flow);
+    }
+}
 
 QUrl AllCoursePage::viewUrl() const
 {
@@ -56,9 +65,15 @@ void AllCoursePage::setRefreshing(bool refreshing)
     Q_EMIT refreshingChanged();
 }
 
+Flow AllCoursePage::startFlow(Flows flow)
+{
+    return m_host->startFlow(m_firstFlow + flow);
+}
+
 bool AllCoursePage::getCourseData(const RequestResult &response)
 {
-    ++m_fillGeneration;
+    // Shown now: an answer still being read is older than this one.
+    m_host->supersede(m_firstFlow + FillFlow);
     bool parsed = false;
     RecordLists &records = m_app.records();
     m_courses.refill([&] {
@@ -71,35 +86,25 @@ bool AllCoursePage::getCourseData(const RequestResult &response)
 
 QCoro::Task<bool> AllCoursePage::fillCourseData(RequestResult response)
 {
-    const quint64 generation = ++m_fillGeneration;
     const QJsonValue json = response.isJson() ? response.json() : QJsonValue();
     // Reading thousands of records takes tens of milliseconds: a large answer is read on a
     // worker thread into a list of its own, which then takes the shared list's place at once.
     if (json.toObject().value(QStringLiteral("data")).toArray().size() < kOffThreadRecords)
         co_return getCourseData(response);
-    QPointer<AllCoursePage> self(this);
+    const Flow flow = startFlow(FillFlow);
     QFuture<std::pair<QList<CourseListData>, bool>> reading = QtConcurrent::run([json] {
         QList<CourseListData> read;
         const bool ok = CourseListData::courseData(read, json).ok();
         return std::pair{std::move(read), ok};
     });
     std::pair<QList<CourseListData>, bool> result = co_await reading;
+    // A newer answer was shown meanwhile: this one is stale.
+    if (!flow)
+        co_return false;
     QList<CourseListData> &list = result.first;
     const bool parsed = result.second;
-    // A newer answer was shown meanwhile: this one is stale.
-    if (!self || generation != m_fillGeneration)
-        co_return false;
     m_courses.refill([&] { m_app.records().courseList = std::move(list); });
     co_return parsed;
-}
-
-QCoro::Task<> AllCoursePage::refreshCourseData()
-{
-    QPointer<AllCoursePage> self(this);
-    const RequestResult answer = co_await ApiModel().getAllCourse();
-    if (!self || answer.isFailure())
-        co_return;
-    co_await fillCourseData(answer);
 }
 
 void AllCoursePage::selectClass(int identifier)
@@ -121,20 +126,21 @@ void AllCoursePage::search()
 
 QCoro::Task<> AllCoursePage::searchFlow()
 {
-    QPointer<AllCoursePage> self(this);
+    const Flow flow = startFlow(SearchFlow);
     Navigator *nav = m_app.navigator();
     QPointer<Screen> dialog = new SearchingDialog;
     nav->push(dialog, QStringLiteral("searching"));
-    const RequestResult answer = co_await ApiModel().getCourseByName(m_searchText);
-    if (!self)
+    const std::optional<RequestResult> answer =
+        co_await flow.request([this] { return ApiModel().getCourseByName(m_searchText); });
+    if (!answer)
         co_return;
     // A request that failed, or an answer that is not a course list, leaves the dialog open
     // until the student clicks outside it.
-    const bool nullAnswer = answer.isJson() && answer.json().isNull();
-    bool shown = !answer.isFailure() && nullAnswer;
-    if (!answer.isFailure() && !nullAnswer) {
-        shown = co_await fillCourseData(answer);
-        if (!self)
+    const bool nullAnswer = answer->isJson() && answer->json().isNull();
+    bool shown = !answer->isFailure() && nullAnswer;
+    if (!answer->isFailure() && !nullAnswer) {
+        shown = co_await fillCourseData(*answer);
+        if (!flow)
             co_return;
     }
     if (shown) {
@@ -151,14 +157,14 @@ void AllCoursePage::openFilters()
 
 QCoro::Task<> AllCoursePage::filterFlow()
 {
-    QPointer<AllCoursePage> self(this);
+    const Flow flow = startFlow(FilterFlow);
     const QVariant result =
         co_await m_app.navigator()->pushForResult(new FiltersScreen(m_app), QStringLiteral("filters"));
-    if (!self)
+    if (!flow)
         co_return;
     if (const std::optional<RequestResult> response = FiltersScreen::responseFromResult(result)) {
         co_await fillCourseData(*response);
-        if (!self)
+        if (!flow)
             co_return;
     }
     Q_EMIT flowFinished();
@@ -174,11 +180,18 @@ QCoro::Task<> AllCoursePage::refreshFlow()
     // A pull while the indicator shows is taken by the refresh already under way.
     if (m_refreshing)
         co_return;
+    const Flow flow = startFlow(RefreshFlow);
     setRefreshing(true);
-    QPointer<AllCoursePage> self(this);
-    co_await refreshCourseData();
-    if (!self)
+    const std::optional<RequestResult> answer =
+        co_await flow.request([] { return ApiModel().getAllCourse(); });
+    if (!answer)
         co_return;
+    // A request that fails changes nothing.
+    if (!answer->isFailure()) {
+        co_await fillCourseData(*answer);
+        if (!flow)
+            co_return;
+    }
     QTimer::singleShot(m_refreshHoldMs, this, [this] { setRefreshing(false); });
     Q_EMIT flowFinished();
 }
@@ -198,8 +211,11 @@ void AllCoursePage::viewShown()
         return;
     m_adsChecked = true;
     // Deferred: the catalogue is drawn while the main screen is being opened, and the
-    // advertisement goes on top of it only once that has finished.
-    QTimer::singleShot(0, this, [this] { popupAds(); });
+    // advertisement goes on top of it only once that has finished, and only if it is still open.
+    QTimer::singleShot(0, this, [this, flow = startFlow(AdsFlow)] {
+        if (flow)
+            popupAds();
+    });
 }
 
 bool AllCoursePage::popupAds()

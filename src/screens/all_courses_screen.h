@@ -57,7 +57,8 @@ public:
     // How long the refresh indicator stays after the answer.
     static constexpr int kRefreshHoldMs = 5000;
 
-    AllCoursePage(MyApp &app, const RequestResult &initialResponse, QObject *parent = nullptr);
+    // A tab of `host` (the main screen), whose lifetime its flows follow.
+    AllCoursePage(MyApp &app, const RequestResult &initialResponse, Screen &host);
     ~AllCoursePage() override;
 
     [[nodiscard]] QUrl viewUrl() const override;
@@ -77,8 +78,6 @@ public:
     // Only the newest answer is shown; an older one still being read is dropped.
     QCoro::Task<bool> fillCourseData(RequestResult response);
     static constexpr qsizetype kOffThreadRecords = 500;
-    // Loads the whole catalogue again and shows it. A request that fails changes nothing.
-    QCoro::Task<> refreshCourseData();
     // Decides, once, whether to show the advertisement. True when the popup was opened.
     bool popupAds();
 
@@ -98,7 +97,8 @@ public:
 
     void setRefreshHoldMs(int ms) { m_refreshHoldMs = ms; }
 
-    // The running flows, for tests: each completes when its flow is over.
+    // The running flows, for tests: each completes when its flow is over. The refresh loads the
+    // whole catalogue again and shows it; a request that fails changes nothing.
     QCoro::Task<> searchFlow();
     QCoro::Task<> filterFlow();
     QCoro::Task<> refreshFlow();
@@ -113,11 +113,24 @@ Q_SIGNALS:
     void flowFinished();
 
 private:
+    // The page's flows, run on its host's ids.
+    enum Flows
+    {
+        SearchFlow,
+        FilterFlow,
+        RefreshFlow,
+        FillFlow,
+        AdsFlow,
+        FlowCount
+    };
+
+    [[nodiscard]] Flow startFlow(Flows flow);
     void setRefreshing(bool refreshing);
 
     MyApp &m_app;
+    QPointer<Screen> m_host;
+    int m_firstFlow;
     CourseListModel m_courses;
-    quint64 m_fillGeneration = 0;
     QVariantList m_classChips;
     int m_selectedClass = 0;
     QString m_searchText;

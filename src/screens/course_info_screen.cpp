@@ -137,8 +137,8 @@ void CourseInfoPage::takeDetails(const Details &details)
     m_sectionContentCount = details.sectionContentCount;
     m_worksheetSectionCount = details.worksheetSectionCount;
     m_worksheetContentCount = details.worksheetContentCount;
-    m_course = CourseContext::make(m_courseId, details.courseName, details.userSubscribed, details.enrolmentMethods,
-                                   details.userEnrolmentInfo);
+    m_course = CourseContext::make(m_courseId, details.courseName, details.userSubscribed,
+                                   details.enrolmentMethods, details.userEnrolmentInfo);
     Q_EMIT detailsChanged();
 }
 

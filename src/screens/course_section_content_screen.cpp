@@ -74,8 +74,9 @@ QCoro::Task<RequestResult> LessonListModel::requestPage(const QString &nextPageU
     return ApiModel().getCourseSectionContentsByPagination(nextPageUrl);
 }
 
-CourseSectionContentPage::CourseSectionContentPage(MyApp &app, Course course, int sectionId, QString sectionName,
-                                                   std::optional<int> lessonIndex, QObject *parent)
+CourseSectionContentPage::CourseSectionContentPage(MyApp &app, Course course, int sectionId,
+                                                   QString sectionName, std::optional<int> lessonIndex,
+                                                   QObject *parent)
     : Screen(parent), m_app(app), m_course(std::move(course)), m_sectionId(sectionId),
       m_sectionName(std::move(sectionName)), m_lessonIndex(lessonIndex)
 {
@@ -253,8 +254,8 @@ QCoro::Task<> CourseSectionContentPage::reloadAndScroll()
 CourseSectionContentPage *CourseSectionContentPage::replacementFor(int lessonIndex) const
 {
     // A replacement carries no user enrolment info.
-    Course course = CourseContext::make(m_course->id, m_course->name, m_course->subscribed,
-                                        m_course->enrolmentMethods);
+    Course course =
+        CourseContext::make(m_course->id, m_course->name, m_course->subscribed, m_course->enrolmentMethods);
     return new CourseSectionContentPage(m_app, std::move(course), m_sectionId, m_sectionName, lessonIndex);
 }
 

@@ -36,7 +36,8 @@ public:
         VimeoVideoDurationRole,
     };
 
-    LessonListModel(Screen &screen, QList<CourseSectionContentListData> &records, int courseId, int sectionId);
+    LessonListModel(Screen &screen, QList<CourseSectionContentListData> &records, int courseId,
+                    int sectionId);
 
     [[nodiscard]] QHash<int, QByteArray> roleNames() const override;
 

@@ -40,26 +40,18 @@ void FiltersScreen::setLoadState(LoadStatus::Value state)
     Q_EMIT loadStateChanged();
 }
 
-QCoro::Task<RequestResult> FiltersScreen::getFilterData()
-{
-    QPointer<FiltersScreen> self(this);
-    RequestResult answer = co_await ApiModel().getFilterData();
-    if (!self)
-        co_return answer;
-    if (!StudyPathFilterList::studyPathFilterData(m_app.records().studyPathList,
-                                                  answer.isJson() ? answer.json() : QJsonValue()))
-        co_return RequestResult::fromFailure(
-            {TransportFailure::Kind::Other, QStringLiteral("not a filter list")});
-    co_return answer;
-}
-
 QCoro::Task<> FiltersScreen::load()
 {
-    QPointer<FiltersScreen> self(this);
-    const RequestResult answer = co_await getFilterData();
-    if (!self)
+    const Flow flow = startFlow(LoadFlow);
+    const std::optional<RequestResult> answer =
+        co_await flow.request([] { return ApiModel().getFilterData(); });
+    if (!answer)
         co_return;
-    if (!answer.isJson()) {
+    // The study paths go into the shared list; an answer that is not a list of them empties it.
+    const bool read = StudyPathFilterList::studyPathFilterData(
+                          m_app.records().studyPathList, answer->isJson() ? answer->json() : QJsonValue())
+                          .ok();
+    if (!answer->isJson() || !read) {
         setLoadState(LoadStatus::Failed);
         co_return;
     }
@@ -140,33 +132,40 @@ QCoro::Task<> FiltersScreen::applyFlow()
     if (m_applying)
         co_return;
     m_applying = true;
-    QPointer<FiltersScreen> self(this);
+    const Flow flow = startFlow(ApplyFlow);
     QPointer<Screen> dialog = new SearchingDialog;
     if (Navigator *nav = navigator())
         nav->push(dialog, QStringLiteral("searching"));
-
-    const ApiModel api;
-    std::optional<RequestResult> answer;
-    if (m_chosenPath && !m_chosenClass)
-        answer = co_await api.getCourseByPath(*m_chosenPath);
-    else if (m_chosenPath && m_chosenClass)
-        answer = co_await api.getCourseByPathAndClass(*m_chosenPath, *m_chosenClass);
-    else if (!m_chosenPath && !m_chosenClass)
-        answer = co_await api.getAllCourse();
-    // A class without a path asks for nothing.
-
-    if (!self) {
+    auto closeDialog = [&dialog] {
         if (dialog && dialog->navigator())
             dialog->navigator()->close(dialog);
-        co_return;
+    };
+
+    std::optional<RequestResult> answer;
+    // A class without a path asks for nothing.
+    if (m_chosenPath || !m_chosenClass) {
+        std::optional<RequestResult> courses = co_await flow.request([this] {
+            const ApiModel api;
+            if (m_chosenPath && m_chosenClass)
+                return api.getCourseByPathAndClass(*m_chosenPath, *m_chosenClass);
+            if (m_chosenPath)
+                return api.getCourseByPath(*m_chosenPath);
+            return api.getAllCourse();
+        });
+        if (!courses) {
+            // Closed meanwhile: the dialog this flow opened goes too.
+            closeDialog();
+            co_return;
+        }
+        answer = std::move(courses);
     }
+
     m_applying = false;
     // No connection: the searching dialog stays until the student clicks outside it, and this
     // screen stays open.
     if (answer && answer->isFailure())
         co_return;
-    if (dialog && dialog->navigator())
-        dialog->navigator()->close(dialog);
+    closeDialog();
     if (Navigator *nav = navigator())
         nav->close(this, answer ? resultFromResponse(*answer) : QVariant());
 }

@@ -51,8 +51,6 @@ public:
     [[nodiscard]] std::optional<int> chosenPath() const { return m_chosenPath; }
     [[nodiscard]] std::optional<int> chosenClass() const { return m_chosenClass; }
 
-    // Loads the study paths into the shared list and yields the answer.
-    QCoro::Task<RequestResult> getFilterData();
     [[nodiscard]] static QVariantList
     buildStudyPathDropDownMenuItems(const QList<StudyPathFilterList> &paths);
     [[nodiscard]] static QVariantList
@@ -78,6 +76,13 @@ Q_SIGNALS:
     void choiceChanged();
 
 private:
+    enum Flows
+    {
+        LoadFlow,
+        ApplyFlow
+    };
+
+    // Loads the study paths into the shared list and offers them.
     QCoro::Task<> load();
     void setLoadState(LoadStatus::Value state);
 

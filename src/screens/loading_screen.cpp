@@ -86,10 +86,17 @@ void LoadingScreen::redraw()
 
 QCoro::Task<> LoadingScreen::runConnectivityTest()
 {
-    QPointer<LoadingScreen> self(this);
-    const bool reachable = co_await checkInternetConnectivity();
-    if (!self)
+    // A newer test supersedes this one; the loading run is a flow of its own and goes on.
+    const Flow flow = startFlow(ReachabilityFlow);
+    const std::optional<RawResponse> response =
+        co_await flow.request([] { return ApiModel().testConnection(); });
+    if (!response)
         co_return;
+    const bool answered = !response->failure || response->status != 0;
+    // Any answer at all arms the advertisement popup again.
+    if (answered)
+        savePopupAds(true);
+    const bool reachable = answered && response->status == 200;
     setConnectionFailed(!reachable);
     Q_EMIT connectivityTested(reachable);
     // A loading run stopped by a failure would otherwise leave the spinner for ever.
@@ -97,63 +104,55 @@ QCoro::Task<> LoadingScreen::runConnectivityTest()
         checkData();
 }
 
-QCoro::Task<bool> LoadingScreen::checkInternetConnectivity()
-{
-    const RawResponse response = co_await ApiModel().testConnection();
-    if (response.failure && response.status == 0)
-        co_return false;
-    savePopupAds(true);
-    co_return response.status == 200;
-}
-
 QCoro::Task<> LoadingScreen::checkData()
 {
     if (m_runState == RunState::Running)
         co_return;
     m_runState = RunState::Running;
-    QPointer<LoadingScreen> self(this);
+    const Flow flow = startFlow(LoadFlow);
     RecordLists &records = m_app.records();
-    const ApiModel api;
-    auto stop = [&] {
-        if (self)
-            self->m_runState = RunState::Stopped;
-    };
+    auto stop = [this] { m_runState = RunState::Stopped; };
 
     authToken() = getAuthToken().value_or(QString());
 
-    RequestResult courses = co_await api.getAllCourse();
-    if (!self)
+    const std::optional<RequestResult> courses =
+        co_await flow.request([] { return ApiModel().getAllCourse(); });
+    if (!courses)
         co_return;
-    if (courses.isFailure())
+    if (courses->isFailure())
         co_return stop();
-    m_courseResponse = courses;
+    m_courseResponse = *courses;
 
-    const RequestResult classes = co_await api.getCourseClassFilter();
-    if (!self)
+    const std::optional<RequestResult> classes =
+        co_await flow.request([] { return ApiModel().getCourseClassFilter(); });
+    if (!classes)
         co_return;
-    if (classes.isFailure() ||
-        !StudyClassFilterListBar::studyClassFilterData(records.studyClassBarList, classes.isJson() ? classes.json() : QJsonValue()))
-        co_return stop();
-
-    const RequestResult ads = co_await api.getAllAds();
-    if (!self)
-        co_return;
-    if (ads.isFailure() || !AdsListData::adsData(records.adsList, ads.isJson() ? ads.json() : QJsonValue()))
+    if (classes->isFailure() ||
+        !StudyClassFilterListBar::studyClassFilterData(records.studyClassBarList,
+                                                       classes->isJson() ? classes->json() : QJsonValue()))
         co_return stop();
 
-    const RawResponse user = co_await api.currentUser();
-    if (!self)
+    const std::optional<RequestResult> ads = co_await flow.request([] { return ApiModel().getAllAds(); });
+    if (!ads)
         co_return;
-    if (user.failure)
+    if (ads->isFailure() ||
+        !AdsListData::adsData(records.adsList, ads->isJson() ? ads->json() : QJsonValue()))
         co_return stop();
-    m_userRecord = user.body;
+
+    const std::optional<RawResponse> user = co_await flow.request([] { return ApiModel().currentUser(); });
+    if (!user)
+        co_return;
+    if (user->failure)
+        co_return stop();
+    m_userRecord = user->body;
 
     if (m_courseResponse.isJson() && m_courseResponse.json().isNull())
         co_return stop();
-    if (!isOnStack())
+    Navigator *nav = navigator();
+    if (!nav)
         co_return stop();
     auto *home = new NavigationHomeScreen(m_app, m_courseResponse, m_userRecord, 0);
-    navigator()->push(home, QStringLiteral("loading-screen"));
+    nav->push(home, QStringLiteral("loading-screen"));
     m_runState = RunState::Finished;
 
     co_await runUpdateCheck(home);
@@ -161,22 +160,26 @@ QCoro::Task<> LoadingScreen::checkData()
 
 QCoro::Task<> LoadingScreen::runUpdateCheck(QPointer<NavigationHomeScreen> home)
 {
-    QPointer<LoadingScreen> self(this);
-    const RequestResult update = co_await ApiModel().checkForUpdates(operatingSystemName());
-    if (!self)
+    const Flow flow = startFlow(UpdateFlow);
+    const std::optional<RequestResult> update =
+        co_await flow.request([] { return ApiModel().checkForUpdates(operatingSystemName()); });
+    if (!update)
         co_return;
-    m_updateResponse = update;
-    if (!update.isJson() || !update.json().isObject())
+    m_updateResponse = *update;
+    if (!update->isJson() || !update->json().isObject())
         co_return;
-    const QJsonValue version = update.json().toObject().value(QStringLiteral("data")).toObject().value(
-        QStringLiteral("App_Version"));
+    const QJsonValue version = update->json()
+                                   .toObject()
+                                   .value(QStringLiteral("data"))
+                                   .toObject()
+                                   .value(QStringLiteral("App_Version"));
     if (!version.isDouble() || version.toDouble() <= kAppVersion)
         co_return;
     // Only over the main screen this run opened; a student who has moved on is not interrupted
     // on another screen.
     if (!home || !home->navigator())
         co_return;
-    home->navigator()->push(new PopupUpdateAppWidget(m_app, update.json()), QStringLiteral("update-popup"));
+    home->navigator()->push(new PopupUpdateAppWidget(m_app, update->json()), QStringLiteral("update-popup"));
 }
 
 } // namespace qiro

@@ -45,10 +45,14 @@ public:
     // The loading run: stored token, courses, class bar, advertisements, the user, then the main
     // screen and the update check. Stops at the first failure.
     QCoro::Task<> checkData();
-    // GET "/test"; re-arms the advertisement popup; true when the service answered 200.
-    QCoro::Task<bool> checkInternetConnectivity();
 
-    enum class RunState { Idle, Running, Stopped, Finished };
+    enum class RunState
+    {
+        Idle,
+        Running,
+        Stopped,
+        Finished
+    };
     [[nodiscard]] RunState runState() const { return m_runState; }
 
     // Milliseconds of the retry hold; tests shorten it.
@@ -65,8 +69,18 @@ Q_SIGNALS:
     void connectivityTested(bool reachable);
 
 private:
+    // The loading run, the reachability tests beside it and the update check after it are flows
+    // of their own: a new test supersedes the test before it, never the run.
+    enum Flows
+    {
+        LoadFlow,
+        ReachabilityFlow,
+        UpdateFlow
+    };
+
     // The screen is drawn anew: start another reachability test.
     void redraw();
+    // GET "/test"; any answer re-arms the advertisement popup, and only 200 counts as reachable.
     QCoro::Task<> runConnectivityTest();
     QCoro::Task<> runUpdateCheck(QPointer<NavigationHomeScreen> home);
     void setRetryState(RetryState::Value state);

@@ -25,8 +25,9 @@ qint64 monotonicMs()
 
 NavigationHomeScreen::NavigationHomeScreen(MyApp &app, RequestResult courseResponse, QJsonValue userRecord,
                                            int startTab, QObject *parent)
-    : Screen(parent), m_app(app), m_courseResponse(std::move(courseResponse)), m_userRecord(std::move(userRecord)),
-      m_startTab(std::clamp(startTab, 0, tabCount() - 1)), m_currentTab(m_startTab), m_clock(&monotonicMs)
+    : Screen(parent), m_app(app), m_courseResponse(std::move(courseResponse)),
+      m_userRecord(std::move(userRecord)), m_startTab(std::clamp(startTab, 0, tabCount() - 1)),
+      m_currentTab(m_startTab), m_clock(&monotonicMs)
 {
     m_catalogueTab = createCatalogueTab();
     recreateWalletAndAccountTabs();
@@ -35,7 +36,7 @@ NavigationHomeScreen::NavigationHomeScreen(MyApp &app, RequestResult courseRespo
 AllCoursePage *NavigationHomeScreen::createCatalogueTab()
 {
     // TAB 0: the catalogue page, given the course response.
-    return new AllCoursePage(m_app, m_courseResponse, this);
+    return new AllCoursePage(m_app, m_courseResponse, *this);
 }
 
 void NavigationHomeScreen::recreateWalletAndAccountTabs()
@@ -45,7 +46,7 @@ void NavigationHomeScreen::recreateWalletAndAccountTabs()
     if (m_accountTab)
         m_accountTab->deleteLater();
     // TAB 1: the wallet page, given the user record.
-    m_walletTab = new WalletPage(m_app, m_userRecord, this);
+    m_walletTab = new WalletPage(m_app, m_userRecord, *this);
     // TAB 2: the account page, given the user record and the course response.
     m_accountTab = new MyAccountPage(m_app, m_userRecord, m_courseResponse, this);
     Q_EMIT tabPagesChanged();

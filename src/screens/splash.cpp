@@ -25,16 +25,17 @@ void Splash::firstFrameShown()
 
 QCoro::Task<> Splash::decide()
 {
-    QPointer<Splash> self(this);
     if (getSeen()) {
         navigator()->pushReplacement(new LoadingScreen(m_app), {}, QStringLiteral("loading"));
         co_return;
     }
+    const Flow flow = startFlow();
     saveSeen(true);
     co_await SettingsStore::flushed();
-    if (!self || !self->isOnStack())
+    Navigator *nav = navigator();
+    if (!flow || !nav)
         co_return;
-    navigator()->pushReplacement(new IntroductionPage(m_app), {}, QStringLiteral("introduction"));
+    nav->pushReplacement(new IntroductionPage(m_app), {}, QStringLiteral("introduction"));
 }
 
 } // namespace qiro

@@ -45,7 +45,8 @@ QCoro::Task<RequestResult> WorksheetListModel::requestPage(const QString &nextPa
 
 WorksheetContentPage::WorksheetContentPage(MyApp &app, Course course, int sectionId, QString sectionName,
                                            QObject *parent)
-    : Screen(parent), m_course(std::move(course)), m_sectionId(sectionId), m_sectionName(std::move(sectionName)),
+    : Screen(parent), m_course(std::move(course)), m_sectionId(sectionId),
+      m_sectionName(std::move(sectionName)),
       m_worksheets(new WorksheetListModel(*this, app.records().contentList, m_course->id, sectionId))
 {
     m_worksheets->load();

@@ -19,10 +19,9 @@ WorksheetPdfViewPage::WorksheetPdfViewPage(QString courseName, QString worksheet
     : Screen(parent), m_courseName(std::move(courseName)), m_worksheetName(std::move(worksheetName)),
       m_fileUrl(std::move(fileUrl))
 {
-    connect(this, &Screen::closed, this, [this] {
-        m_closed = true;
-        abortDownload();
-    });
+    // The document comes straight from the network manager, not through a flow's request, so
+    // closing the screen aborts it here.
+    connect(this, &Screen::closed, this, &WorksheetPdfViewPage::abortDownload);
     startDownload();
 }
 
@@ -63,6 +62,7 @@ void WorksheetPdfViewPage::setProgress(qreal progress)
 
 void WorksheetPdfViewPage::startDownload()
 {
+    m_download = startFlow();
     const QUrl url(m_fileUrl, QUrl::StrictMode);
     m_received.clear();
     setProgress(-1.0);
@@ -120,7 +120,9 @@ void WorksheetPdfViewPage::onFinished()
     m_received.append(reply->readAll());
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     QByteArray bytes = std::exchange(m_received, {});
-    if (m_closed || reply->error() != QNetworkReply::NoError || status != 200 || bytes.size() > m_maxBytes ||
+    if (!m_download)
+        return;
+    if (reply->error() != QNetworkReply::NoError || status != 200 || bytes.size() > m_maxBytes ||
         !looksLikePdf(bytes)) {
         fail();
         return;
@@ -161,7 +163,7 @@ void WorksheetPdfViewPage::documentFailed()
 
 void WorksheetPdfViewPage::tryAgain()
 {
-    if (m_closed || m_loadState != LoadStatus::Failed)
+    if (isClosed() || m_loadState != LoadStatus::Failed)
         return;
     m_loadState = LoadStatus::Waiting;
     Q_EMIT loadStateChanged();

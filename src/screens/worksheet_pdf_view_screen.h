@@ -94,9 +94,10 @@ private:
     QByteArray m_received;
     std::unique_ptr<QTemporaryFile> m_file;
     QPointer<QNetworkReply> m_reply;
+    // The run of the download under way (or the last one): it ends with the screen.
+    Flow m_download;
     qint64 m_maxBytes = kMaxDocumentBytes;
     qreal m_zoomCounter = 1.0;
-    bool m_closed = false;
 };
 
 } // namespace qiro

@@ -114,7 +114,8 @@ enum class Method
 // one we do not know (JSON's own rule), then parses it.
 [[nodiscard]] std::optional<QJsonValue> decodeJsonBody(const QByteArray &body, const QByteArray &contentType);
 // The same, on a worker thread when the body is large.
-[[nodiscard]] QCoro::Task<std::optional<QJsonValue>> decodeJsonBodyOffThread(QByteArray body, QByteArray contentType);
+[[nodiscard]] QCoro::Task<std::optional<QJsonValue>> decodeJsonBodyOffThread(QByteArray body,
+                                                                             QByteArray contentType);
 
 // The headers of the authorised requests.
 [[nodiscard]] QList<QPair<QByteArray, QByteArray>> jsonHeaders(const std::optional<QString> &bearerToken);

@@ -1,5 +1,7 @@
 #include "services/settings_store.h"
 
+#include "utilities/services.h"
+
 #include <QCoreApplication>
 #include <QCoroSignal>
 #include <QPointer>
@@ -128,10 +130,24 @@ QCoro::Task<> readSecretInto(std::shared_ptr<SecretBackend> backend, QString key
     }
 }
 
-// The store of this process, and what the next one opens with.
-QPointer<SettingsStore> g_store;
-std::shared_ptr<SecretBackend> g_backend;
-std::chrono::milliseconds g_secretReadBound = SettingsStore::kSecretReadBound;
+// The store of the current services, and what the next one opens with.
+struct StoreSlot
+{
+    StoreSlot() = default;
+    StoreSlot(const StoreSlot &) = delete;
+    StoreSlot &operator=(const StoreSlot &) = delete;
+    // Going with its services writes the last plain keys to disk.
+    ~StoreSlot() { delete store.data(); }
+
+    QPointer<SettingsStore> store;
+    std::shared_ptr<SecretBackend> backend;
+    std::chrono::milliseconds secretReadBound = SettingsStore::kSecretReadBound;
+};
+
+StoreSlot &slot()
+{
+    return Services::current().get<StoreSlot>();
+}
 
 } // namespace
 
@@ -159,14 +175,15 @@ SettingsStore::~SettingsStore() = default;
 
 SettingsStore &SettingsStore::instance()
 {
-    if (g_store.isNull()) {
-        std::shared_ptr<SecretBackend> backend = g_backend;
+    StoreSlot &current = slot();
+    if (current.store.isNull()) {
+        std::shared_ptr<SecretBackend> backend = current.backend;
         if (!backend) {
             backend = std::make_shared<KeychainSecretBackend>();
         }
-        g_store = new SettingsStore(std::move(backend), g_secretReadBound);
+        current.store = new SettingsStore(std::move(backend), current.secretReadBound);
     }
-    return *g_store;
+    return *current.store;
 }
 
 QCoro::Task<> SettingsStore::open()
@@ -238,9 +255,10 @@ bool SettingsStore::tokensPersist()
 void SettingsStore::resetForTests(std::unique_ptr<SecretBackend> backend,
                                   std::chrono::milliseconds secretReadBound)
 {
-    delete g_store.data();
-    g_backend = std::move(backend);
-    g_secretReadBound = secretReadBound;
+    StoreSlot &current = slot();
+    delete current.store.data();
+    current.backend = std::move(backend);
+    current.secretReadBound = secretReadBound;
 }
 
 std::optional<QVariant> SettingsStore::plain(const QString &key) const

@@ -21,8 +21,8 @@ class QSettings;
 // Start-up: once the QCoreApplication exists, `main` awaits SettingsStore::open() before any
 // screen. The store also opens by itself on the first operation (reading the settings file at
 // once), but only open() brings the tokens in from the protected store, because that store
-// answers asynchronously and reads here never wait. The store lives until the application
-// object is destroyed, which writes the last plain keys to disk.
+// answers asynchronously and reads here never wait. The store belongs to the current services
+// object (see utilities/services.h) and goes with it, writing the last plain keys to disk.
 //
 // Saves and removes return false when, as far as the store knows on return, the value will not
 // outlive this run: the settings file has reported a write error, or (for the two tokens) the

@@ -7,7 +7,6 @@
 #include <QElapsedTimer>
 #include <QQuickWindow>
 #include <QTimer>
-
 #include <cstdio>
 
 namespace qiro::ui {
@@ -41,16 +40,19 @@ void Milestones::watch(QQuickWindow *window, Navigator *navigator)
     auto mainScreenShown = std::make_shared<bool>(false);
     auto mainScreenPending = std::make_shared<bool>(false);
     // frameSwapped comes from the render thread; the context object queues it to this one.
-    QObject::connect(window, &QQuickWindow::frameSwapped, navigator, [=] {
-        if (!*firstFrame) {
-            *firstFrame = true;
-            reach("first-frame");
-        }
-        if (*mainScreenPending && !*mainScreenShown) {
-            *mainScreenShown = true;
-            reach("main-screen");
-        }
-    }, Qt::QueuedConnection);
+    QObject::connect(
+        window, &QQuickWindow::frameSwapped, navigator,
+        [=] {
+            if (!*firstFrame) {
+                *firstFrame = true;
+                reach("first-frame");
+            }
+            if (*mainScreenPending && !*mainScreenShown) {
+                *mainScreenShown = true;
+                reach("main-screen");
+            }
+        },
+        Qt::QueuedConnection);
     QObject::connect(navigator, &Navigator::depthChanged, window, [=] {
         if (!*mainScreenPending && qobject_cast<NavigationHomeScreen *>(navigator->top())) {
             *mainScreenPending = true;

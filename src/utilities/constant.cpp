@@ -1,6 +1,7 @@
 #include "utilities/constant.h"
 
 #include "deployment.h"
+#include "utilities/services.h"
 
 #include <QtGlobal>
 
@@ -9,37 +10,60 @@ namespace qiro {
 const int kAppVersion = deployment::kAppVersion;
 
 namespace {
-QString &apiUrlSlot()
+
+struct ApiUrl
 {
-    static QString url = [] {
+    QString value = [] {
         const QString fromEnv = qEnvironmentVariable("QIRO_API_URL");
         return fromEnv.isEmpty() ? QString::fromUtf8(deployment::kApiUrl) : fromEnv;
     }();
-    return url;
-}
+};
+
+struct AccessToken
+{
+    QString value;
+};
+
 } // namespace
 
 const QString &kQiroRestFulApiURL()
 {
-    return apiUrlSlot();
+    return Services::current().get<ApiUrl>().value;
 }
 
 void setQiroRestFulApiURL(const QString &url)
 {
-    apiUrlSlot() = url;
+    Services::current().get<ApiUrl>().value = url;
 }
 
 QString &authToken()
 {
-    static QString token;
-    return token;
+    return Services::current().get<AccessToken>().value;
 }
 
-QString kMtnLandingHost() { return QString::fromUtf8(deployment::kMtnLandingHost); }
-QString kUrlSchemeAuthority() { return QString::fromUtf8(deployment::kUrlSchemeAuthority); }
-QString kAdsShortNumber() { return QString::fromUtf8(deployment::kAdsShortNumber); }
-QString kSupportPhone1() { return QString::fromUtf8(deployment::kSupportPhone1); }
-QString kSupportPhone2() { return QString::fromUtf8(deployment::kSupportPhone2); }
-QString kSupportEmail() { return QString::fromUtf8(deployment::kSupportEmail); }
+QString kMtnLandingHost()
+{
+    return QString::fromUtf8(deployment::kMtnLandingHost);
+}
+QString kUrlSchemeAuthority()
+{
+    return QString::fromUtf8(deployment::kUrlSchemeAuthority);
+}
+QString kAdsShortNumber()
+{
+    return QString::fromUtf8(deployment::kAdsShortNumber);
+}
+QString kSupportPhone1()
+{
+    return QString::fromUtf8(deployment::kSupportPhone1);
+}
+QString kSupportPhone2()
+{
+    return QString::fromUtf8(deployment::kSupportPhone2);
+}
+QString kSupportEmail()
+{
+    return QString::fromUtf8(deployment::kSupportEmail);
+}
 
 } // namespace qiro

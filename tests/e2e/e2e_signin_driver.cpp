@@ -17,10 +17,8 @@
 #include <QSettings>
 #include <QTest>
 #include <QTimer>
-
-#include <qcoro/qcorotask.h>
-
 #include <cstdio>
+#include <qcoro/qcorotask.h>
 
 using namespace qiro;
 
@@ -56,7 +54,8 @@ int main(int argc, char *argv[])
     ui::prepareEngine(engine, root);
     root.start();
     engine.load(QUrl(QString::fromLatin1(ui::appWindowUrl())));
-    auto *window = engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine.rootObjects().first());
+    auto *window =
+        engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine.rootObjects().first());
     if (!window)
         return failWith("no window");
     window->resize(1366, 768);

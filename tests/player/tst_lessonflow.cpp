@@ -4,12 +4,12 @@
 #include "app/my_app.h"
 #include "devserver.h"
 #include "media.h"
+#include "player/lesson_player.h"
 #include "player/vlc_instance.h"
 #include "player/vlc_lesson_player.h"
 #include "screens/course_info_screen.h"
 #include "screens/course_section_content_screen.h"
 #include "screens/course_section_screen.h"
-#include "player/lesson_player.h"
 #include "screens/screen_routes.h"
 #include "screens/worksheet_content_screen.h"
 #include "screens/worksheet_pdf_view_screen.h"
@@ -61,10 +61,7 @@ class TestLessonFlow : public QObject
     ViewHarness m_harness{QStringLiteral("player")};
     WarningCollector m_warnings;
 
-    template <typename T> T *top()
-    {
-        return qobject_cast<T *>(m_harness.app()->navigator()->top());
-    }
+    template <typename T> T *top() { return qobject_cast<T *>(m_harness.app()->navigator()->top()); }
 
 private Q_SLOTS:
     void initTestCase()
@@ -112,8 +109,8 @@ private Q_SLOTS:
     {
         QFETCH(QString, language);
         ViewHarness::prepareSettings(language);
-        const RequestResult login =
-            QCoro::waitFor(ApiModel().emailLogin(QStringLiteral("amna@qiro.test"), QStringLiteral("amna12345")));
+        const RequestResult login = QCoro::waitFor(
+            ApiModel().emailLogin(QStringLiteral("amna@qiro.test"), QStringLiteral("amna12345")));
         QVERIFY(login.isJson());
         const QString token = login.json().toObject().value(QStringLiteral("access_token")).toString();
         QVERIFY(!token.isEmpty());
@@ -161,7 +158,8 @@ private Q_SLOTS:
         // window's corner): the area's centre shows the video, not the black background.
         QQuickItem *videoView = findVideoView(m_harness.window()->contentItem());
         QVERIFY(videoView);
-        const QPointF centre = videoView->mapToScene(QPointF(videoView->width() / 2, videoView->height() / 2));
+        const QPointF centre =
+            videoView->mapToScene(QPointF(videoView->width() / 2, videoView->height() / 2));
         const QImage window = m_harness.window()->grabWindow();
         const QColor shown = window.pixelColor((centre * window.devicePixelRatio()).toPoint());
         QVERIFY2(shown.red() + shown.green() + shown.blue() > 120, qPrintable(shown.name()));

@@ -15,6 +15,7 @@
 #include "subscription_guide_screens/mbok_subscription_guide_page.h"
 #include "support/app_fixture.h"
 #include "support/fake_service.h"
+#include "support/screen_fixture.h"
 #include "utilities/constant.h"
 
 #include <QGuiApplication>
@@ -27,11 +28,7 @@ using namespace qiro::test;
 
 namespace {
 
-class Host final : public Screen
-{
-public:
-    QUrl viewUrl() const override { return {}; }
-};
+using Host = PlainScreen;
 
 class RecordingDesktop final : public DesktopServices
 {
@@ -59,8 +56,9 @@ class TestAccount : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<FakeService> m_service;
-    std::unique_ptr<MyApp> m_app;
+    ScreenFixture m_fixture;
+    FakeService *m_service = nullptr;
+    MyApp *m_app = nullptr;
     RecordingDesktop m_desktop;
 
     Navigator &nav() { return *m_app->navigator(); }
@@ -74,12 +72,7 @@ class TestAccount : public QObject
 private Q_SLOTS:
     void init()
     {
-        resetSettings();
-        authToken().clear();
-        m_service = std::make_unique<FakeService>();
-        QVERIFY(m_service->start());
-        m_service->installAsApi();
-        m_app = std::make_unique<MyApp>();
+        QVERIFY(m_fixture.start(m_service, m_app));
         m_desktop.opened.clear();
         DesktopServices::setInstance(&m_desktop);
     }
@@ -87,8 +80,7 @@ private Q_SLOTS:
     void cleanup()
     {
         DesktopServices::setInstance(nullptr);
-        m_app.reset();
-        m_service.reset();
+        m_fixture.reset();
     }
 
     // ---- the account tab ----
@@ -147,8 +139,8 @@ private Q_SLOTS:
         saveLang(QStringLiteral("ar"));
         const QJsonObject amna = userWith("Amna Osman", "249912345678", "");
         auto *tab = accountTab(amna);
-        QCOMPARE(tab->menuEntryIds(),
-                 QStringList({"profile", "subscriptions", "how-to-subscribe", "about-us", "help", "sign-out"}));
+        QCOMPARE(tab->menuEntryIds(), QStringList({"profile", "subscriptions", "how-to-subscribe", "about-us",
+                                                   "help", "sign-out"}));
         tab->openEntry(QStringLiteral("subscriptions"));
         QCOMPARE(nav().routeNames().last(), QStringLiteral("my-subscription"));
         QCOMPARE(givenCourses, 1);

@@ -9,6 +9,7 @@
 #include "services/settings_store.h"
 #include "support/app_fixture.h"
 #include "support/fake_service.h"
+#include "support/screen_fixture.h"
 #include "utilities/constant.h"
 
 #include <QFile>
@@ -23,12 +24,7 @@ using namespace qiro::test;
 
 namespace {
 
-// A plain screen to stand below the one under test.
-class Host final : public Screen
-{
-public:
-    QUrl viewUrl() const override { return {}; }
-};
+using Host = PlainScreen;
 
 QStringList dialogKeys(Navigator &nav)
 {
@@ -56,8 +52,9 @@ class TestAuth : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<FakeService> m_service;
-    std::unique_ptr<MyApp> m_app;
+    ScreenFixture m_fixture;
+    FakeService *m_service = nullptr;
+    MyApp *m_app = nullptr;
 
     Navigator &nav() { return *m_app->navigator(); }
 
@@ -77,21 +74,9 @@ class TestAuth : public QObject
     }
 
 private Q_SLOTS:
-    void init()
-    {
-        resetSettings();
-        authToken().clear();
-        m_service = std::make_unique<FakeService>();
-        QVERIFY(m_service->start());
-        m_service->installAsApi();
-        m_app = std::make_unique<MyApp>();
-    }
+    void init() { QVERIFY(m_fixture.start(m_service, m_app)); }
 
-    void cleanup()
-    {
-        m_app.reset();
-        m_service.reset();
-    }
+    void cleanup() { m_fixture.reset(); }
 
     // ---- phone login ----
 
@@ -755,7 +740,7 @@ private Q_SLOTS:
             nav().back();
             QCOMPARE(nav().top(), dialog);
             dialog->ok();
-            QCOMPARE(nav().routeNames(), QStringList{QStringLiteral("profile")});
+            QTRY_COMPARE(nav().routeNames(), QStringList{QStringLiteral("profile")});
         } else {
             QCOMPARE(dialog->textKeys(), QStringList{QStringLiteral("connection_error_msg1")});
             dialog->ok();

@@ -4,9 +4,10 @@
 #include "screens/all_courses_screen.h"
 #include "screens/filters_screen.h"
 #include "services/settings_store.h"
-#include "support/models.h"
 #include "support/app_fixture.h"
 #include "support/fake_service.h"
+#include "support/models.h"
+#include "support/screen_fixture.h"
 #include "utilities/constant.h"
 #include "widgets/popup_ads.h"
 
@@ -25,10 +26,7 @@ namespace {
 
 QJsonValue fixture(const QString &name)
 {
-    QFile file(QStringLiteral(QIRO_TEST_FIXTURES "/catalogue/") + name);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QJsonDocument::fromJson(file.readAll()).object();
+    return jsonFixture(QStringLiteral("catalogue/") + name);
 }
 
 QList<int> shownIds(AllCoursePage &page)
@@ -59,6 +57,14 @@ AdsListData ad(const QString &type, bool visible, const QString &title)
     return record;
 }
 
+// The main screen the catalogue is a tab of, kept off the stack so that only what the catalogue
+// opens shows there.
+class Host final : public Screen
+{
+public:
+    QUrl viewUrl() const override { return {}; }
+};
+
 class RecordingDesktop final : public DesktopServices
 {
 public:
@@ -76,14 +82,17 @@ class TestCatalogue : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<FakeService> m_service;
-    std::unique_ptr<MyApp> m_app;
+    ScreenFixture m_fixture;
+    FakeService *m_service = nullptr;
+    MyApp *m_app = nullptr;
+    std::unique_ptr<Host> m_host;
 
     std::unique_ptr<AllCoursePage> makePage(int courses)
     {
         (void)StudyClassFilterListBar::studyClassFilterData(m_app->records().studyClassBarList,
                                                             classBarAnswer());
-        auto page = std::make_unique<AllCoursePage>(*m_app, RequestResult::fromJson(courseListAnswer(courses)));
+        auto page = std::make_unique<AllCoursePage>(
+            *m_app, RequestResult::fromJson(courseListAnswer(courses)), *m_host);
         new QAbstractItemModelTester(page->courses(), QAbstractItemModelTester::FailureReportingMode::QtTest,
                                      page.get());
         return page;
@@ -92,19 +101,14 @@ class TestCatalogue : public QObject
 private Q_SLOTS:
     void init()
     {
-        resetSettings();
-        authToken().clear();
-        m_service = std::make_unique<FakeService>();
-        QVERIFY(m_service->start());
-        m_service->installAsApi();
-        m_app = std::make_unique<MyApp>();
-        testModelsOfOpenedScreens(*m_app->navigator());
+        QVERIFY(m_fixture.start(m_service, m_app));
+        m_host = std::make_unique<Host>();
     }
 
     void cleanup()
     {
-        m_app.reset();
-        m_service.reset();
+        m_host.reset();
+        m_fixture.reset();
         DesktopServices::setInstance(nullptr);
     }
 

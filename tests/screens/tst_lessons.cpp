@@ -1,13 +1,14 @@
 #include "app/my_app.h"
+#include "player/lesson_player.h"
 #include "screens/course_section_content_screen.h"
 #include "screens/course_section_screen.h"
-#include "player/lesson_player.h"
 #include "screens/screen_routes.h"
 #include "screens/worksheet_content_screen.h"
 #include "services/settings_store.h"
-#include "support/models.h"
 #include "support/app_fixture.h"
 #include "support/fake_service.h"
+#include "support/models.h"
+#include "support/screen_fixture.h"
 #include "utilities/constant.h"
 
 #include <QGuiApplication>
@@ -85,11 +86,7 @@ private:
     QUrl m_source;
 };
 
-class Probe final : public Screen
-{
-public:
-    [[nodiscard]] QUrl viewUrl() const override { return {}; }
-};
+using Probe = PlainScreen;
 
 QJsonArray videoFiles(const QList<QPair<QString, QString>> &qualities, int lesson = 1)
 {
@@ -117,8 +114,9 @@ class TestLessons : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<FakeService> m_service;
-    std::unique_ptr<MyApp> m_app;
+    ScreenFixture m_fixture;
+    FakeService *m_service = nullptr;
+    MyApp *m_app = nullptr;
     std::vector<std::shared_ptr<PlayerLog>> m_players;
 
     QJsonObject page(int pageNumber, int total) const
@@ -198,25 +196,15 @@ class TestLessons : public QObject
 private Q_SLOTS:
     void init()
     {
-        resetSettings();
-        authToken().clear();
         m_players.clear();
-        m_service = std::make_unique<FakeService>();
-        QVERIFY(m_service->start());
-        m_service->installAsApi();
-        m_app = std::make_unique<MyApp>();
+        QVERIFY(m_fixture.start(m_service, m_app));
         m_app->setLessonPlayers([this](QObject *parent) -> LessonPlayer * {
             m_players.push_back(std::make_shared<PlayerLog>());
             return new FakePlayer(m_players.back(), parent);
         });
-        testModelsOfOpenedScreens(*m_app->navigator());
     }
 
-    void cleanup()
-    {
-        m_app.reset();
-        m_service.reset();
-    }
+    void cleanup() { m_fixture.reset(); }
 
     void openedFromTheSectionsTheListLoadsAndNothingPlays()
     {

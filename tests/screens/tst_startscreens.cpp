@@ -6,6 +6,7 @@
 #include "services/settings_store.h"
 #include "support/app_fixture.h"
 #include "support/fake_service.h"
+#include "support/screen_fixture.h"
 #include "utilities/constant.h"
 #include "widgets/popup_update_app.h"
 
@@ -43,20 +44,18 @@ class TestStartScreens : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<FakeService> m_service;
+    ScreenFixture m_fixture;
+    FakeService *m_service = nullptr;
 
 private Q_SLOTS:
     void init()
     {
-        resetSettings();
-        authToken().clear();
-        m_service = std::make_unique<FakeService>();
-        QVERIFY(m_service->start());
-        m_service->installAsApi();
+        QVERIFY(m_fixture.start(false));
+        m_service = &m_fixture.service();
         scriptHealthyService(*m_service, kAppVersion);
     }
 
-    void cleanup() { m_service.reset(); }
+    void cleanup() { m_fixture.reset(); }
 
     void firstStartShowsTheIntroductionAndStoresArabic()
     {
@@ -100,12 +99,12 @@ private Q_SLOTS:
         app.navigator()->push(new LoadingScreen(app), QStringLiteral("loading"));
         QTRY_COMPARE(app.navigator()->routeNames(), QStringList({"loading", "loading-screen"}));
         QTRY_COMPARE(loadingRunTargets(*m_service).size(), 5);
-        QCOMPARE(loadingRunTargets(*m_service),
-                 QList<QByteArray>({"GET /all-courses", "GET /course/filter/studyclass", "GET /ads", "GET /auth/user",
+        QCOMPARE(loadingRunTargets(*m_service), QList<QByteArray>({
+                     "GET /all-courses", "GET /course/filter/studyclass", "GET /ads", "GET /auth/user",
 #if defined(Q_OS_WIN)
-                                    "GET /updater/check-updates?os_type=windows"
+                         "GET /updater/check-updates?os_type=windows"
 #else
-                                    "GET /updater/check-updates?os_type=linux"
+                         "GET /updater/check-updates?os_type=linux"
 #endif
                  }));
         for (const RecordedRequest &request : m_service->requests()) {
@@ -196,8 +195,9 @@ private Q_SLOTS:
                                         : FakeResponse::json(courseListAnswer(2));
         });
         bool reachable = false;
-        m_service->on("GET", QStringLiteral("/test"),
-                      [&](const RecordedRequest &) { return FakeResponse::withStatus(reachable ? 200 : 503); });
+        m_service->on("GET", QStringLiteral("/test"), [&](const RecordedRequest &) {
+            return FakeResponse::withStatus(reachable ? 200 : 503);
+        });
         MyApp app;
         auto *loading = new LoadingScreen(app);
         loading->setRetryHoldMs(60'000);
@@ -292,7 +292,8 @@ private Q_SLOTS:
         QFETCH(qint64, secondAfterMs);
         QFETCH(bool, exits);
         MyApp app;
-        auto *home = new NavigationHomeScreen(app, RequestResult::fromJson(courseListAnswer(1)), signedOutUser(), 2);
+        auto *home =
+            new NavigationHomeScreen(app, RequestResult::fromJson(courseListAnswer(1)), signedOutUser(), 2);
         qint64 now = 5000;
         home->setClock([&] { return now; });
         app.navigator()->push(home, QStringLiteral("home"));

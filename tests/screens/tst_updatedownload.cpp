@@ -3,6 +3,7 @@
 #include "services/networking.h"
 #include "support/app_fixture.h"
 #include "support/fake_service.h"
+#include "support/screen_fixture.h"
 #include "widgets/popup_update_app.h"
 
 #include <QDir>
@@ -47,22 +48,22 @@ class TestUpdateDownload : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<FakeService> m_service;
+    ScreenFixture m_fixture;
+    FakeService *m_service = nullptr;
     std::unique_ptr<QTemporaryDir> m_documents;
     std::unique_ptr<RecordingDesktop> m_desktop;
 
     QStringList documentsContent() const
     {
-        return QDir(m_desktop->documentsFolder()).entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+        return QDir(m_desktop->documentsFolder())
+            .entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
     }
 
 private Q_SLOTS:
     void init()
     {
-        resetSettings();
-        m_service = std::make_unique<FakeService>();
-        QVERIFY(m_service->start());
-        m_service->installAsApi();
+        QVERIFY(m_fixture.start(false));
+        m_service = &m_fixture.service();
         m_documents = std::make_unique<QTemporaryDir>();
         m_desktop = std::make_unique<RecordingDesktop>(m_documents->path() + QStringLiteral("/Documents"));
         DesktopServices::setInstance(m_desktop.get());
@@ -71,7 +72,7 @@ private Q_SLOTS:
     void cleanup()
     {
         DesktopServices::setInstance(nullptr);
-        m_service.reset();
+        m_fixture.reset();
     }
 
     void percent_data()
@@ -97,19 +98,31 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("appPath");
         QTest::addColumn<QString>("name");
-        QTest::newRow("plain") << "https://dl.example/win/QiroSetup-39200.exe" << "QiroSetup-39200.exe";
-        QTest::newRow("query is part of the name") << "https://dl.example/get/setup.exe?v=2" << "setup.exe?v=2";
-        QTest::newRow("not https") << "http://dl.example/QiroSetup.exe" << "";
-        QTest::newRow("file scheme") << "file:///etc/QiroSetup.exe" << "";
-        QTest::newRow("empty name") << "https://dl.example/win/" << "";
-        QTest::newRow("dot") << "https://dl.example/win/." << "";
-        QTest::newRow("dot dot") << "https://dl.example/win/.." << "";
-        QTest::newRow("backslash") << "https://dl.example/win/..\\..\\evil.exe" << "";
-        QTest::newRow("drive colon") << "https://dl.example/win/C:evil.exe" << "";
+        QTest::newRow("plain") << "https://dl.example/win/QiroSetup-39200.exe"
+                               << "QiroSetup-39200.exe";
+        QTest::newRow("query is part of the name") << "https://dl.example/get/setup.exe?v=2"
+                                                   << "setup.exe?v=2";
+        QTest::newRow("not https") << "http://dl.example/QiroSetup.exe"
+                                   << "";
+        QTest::newRow("file scheme") << "file:///etc/QiroSetup.exe"
+                                     << "";
+        QTest::newRow("empty name") << "https://dl.example/win/"
+                                    << "";
+        QTest::newRow("dot") << "https://dl.example/win/."
+                             << "";
+        QTest::newRow("dot dot") << "https://dl.example/win/.."
+                                 << "";
+        QTest::newRow("backslash") << "https://dl.example/win/..\\..\\evil.exe"
+                                   << "";
+        QTest::newRow("drive colon") << "https://dl.example/win/C:evil.exe"
+                                     << "";
         QTest::newRow("control character") << QStringLiteral("https://dl.example/win/a\tb.exe") << "";
-        QTest::newRow("device name") << "https://dl.example/win/CON.exe" << "";
-        QTest::newRow("device name, lower case") << "https://dl.example/win/lpt1" << "";
-        QTest::newRow("a name like a device") << "https://dl.example/win/CONSOLE.exe" << "CONSOLE.exe";
+        QTest::newRow("device name") << "https://dl.example/win/CON.exe"
+                                     << "";
+        QTest::newRow("device name, lower case") << "https://dl.example/win/lpt1"
+                                                 << "";
+        QTest::newRow("a name like a device") << "https://dl.example/win/CONSOLE.exe"
+                                              << "CONSOLE.exe";
     }
     void fileName()
     {
@@ -121,7 +134,8 @@ private Q_SLOTS:
     void downloadsThenOpens()
     {
         const QByteArray bytes = installerBytes(300'000);
-        m_service->on("GET", QStringLiteral("/files/QiroSetup.exe"), FakeResponse::raw(bytes, "application/octet-stream"));
+        m_service->on("GET", QStringLiteral("/files/QiroSetup.exe"),
+                      FakeResponse::raw(bytes, "application/octet-stream"));
         InstallerDownload download(m_service->url(QStringLiteral("/files/QiroSetup.exe")), bytes.size());
         QSignalSpy finished(&download, &InstallerDownload::finished);
         QSignalSpy changed(&download, &InstallerDownload::changed);
@@ -163,7 +177,8 @@ private Q_SLOTS:
         stale.write("an older, shorter file");
         stale.close();
         const QByteArray bytes = installerBytes(5000);
-        m_service->on("GET", QStringLiteral("/files/QiroSetup.exe"), FakeResponse::raw(bytes, "application/octet-stream"));
+        m_service->on("GET", QStringLiteral("/files/QiroSetup.exe"),
+                      FakeResponse::raw(bytes, "application/octet-stream"));
         InstallerDownload download(m_service->url(QStringLiteral("/files/QiroSetup.exe")), bytes.size());
         QSignalSpy finished(&download, &InstallerDownload::finished);
         download.start();
@@ -245,12 +260,14 @@ private Q_SLOTS:
     {
         MyApp app;
         const QByteArray bytes = installerBytes(2000);
-        m_service->on("GET", QStringLiteral("/files/QiroSetup.exe"), FakeResponse::raw(bytes, "application/octet-stream"));
-        const QJsonObject update{{QStringLiteral("data"),
-                                  QJsonObject{{QStringLiteral("App_Version"), 99999},
-                                              {QStringLiteral("App_Path"), m_service->url(QStringLiteral("/files/QiroSetup.exe"))},
-                                              {QStringLiteral("App_Size"), bytes.size()},
-                                              {QStringLiteral("Version_Description"), QStringLiteral("new")}}}};
+        m_service->on("GET", QStringLiteral("/files/QiroSetup.exe"),
+                      FakeResponse::raw(bytes, "application/octet-stream"));
+        const QJsonObject update{
+            {QStringLiteral("data"),
+             QJsonObject{{QStringLiteral("App_Version"), 99999},
+                         {QStringLiteral("App_Path"), m_service->url(QStringLiteral("/files/QiroSetup.exe"))},
+                         {QStringLiteral("App_Size"), bytes.size()},
+                         {QStringLiteral("Version_Description"), QStringLiteral("new")}}}};
         auto *popup = new PopupUpdateAppWidget(app, update);
         app.navigator()->push(popup, QStringLiteral("update-popup"));
         popup->updateNow();

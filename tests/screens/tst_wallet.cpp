@@ -6,6 +6,7 @@
 #include "subscription_guide_screens/mbok_subscription_guide_page.h"
 #include "support/app_fixture.h"
 #include "support/fake_service.h"
+#include "support/screen_fixture.h"
 #include "utilities/constant.h"
 
 #include <QFile>
@@ -19,11 +20,7 @@ using namespace qiro::test;
 
 namespace {
 
-class Host final : public Screen
-{
-public:
-    QUrl viewUrl() const override { return {}; }
-};
+using Host = PlainScreen;
 
 QJsonObject transactionsFixture()
 {
@@ -50,33 +47,22 @@ class TestWallet : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<FakeService> m_service;
-    std::unique_ptr<MyApp> m_app;
+    ScreenFixture m_fixture;
+    FakeService *m_service = nullptr;
+    MyApp *m_app = nullptr;
 
     Navigator &nav() { return *m_app->navigator(); }
 
     WalletPage *walletTab(const QJsonValue &user)
     {
         nav().push(new Host, QStringLiteral("loading-screen"));
-        return new WalletPage(*m_app, user, nav().top());
+        return new WalletPage(*m_app, user, *nav().top());
     }
 
 private Q_SLOTS:
-    void init()
-    {
-        resetSettings();
-        authToken().clear();
-        m_service = std::make_unique<FakeService>();
-        QVERIFY(m_service->start());
-        m_service->installAsApi();
-        m_app = std::make_unique<MyApp>();
-    }
+    void init() { QVERIFY(m_fixture.start(m_service, m_app)); }
 
-    void cleanup()
-    {
-        m_app.reset();
-        m_service.reset();
-    }
+    void cleanup() { m_fixture.reset(); }
 
     void signedOutSendsNothing()
     {

@@ -1,9 +1,10 @@
 #include "app/my_app.h"
 #include "screens/worksheet_content_screen.h"
 #include "screens/worksheet_pdf_view_screen.h"
-#include "support/models.h"
 #include "support/app_fixture.h"
 #include "support/fake_service.h"
+#include "support/models.h"
+#include "support/screen_fixture.h"
 #include "utilities/constant.h"
 
 #include <QFile>
@@ -54,8 +55,9 @@ class TestWorksheets : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<FakeService> m_service;
-    std::unique_ptr<MyApp> m_app;
+    ScreenFixture m_fixture;
+    FakeService *m_service = nullptr;
+    MyApp *m_app = nullptr;
 
     // Page `page` of a section of `total` worksheets, 50 a page; without paging data when `meta`
     // is false.
@@ -106,25 +108,15 @@ class TestWorksheets : public QObject
         return screen;
     }
 
-    static void scrollToEnd(WorksheetContentPage *screen) { screen->worksheets()->scrollListener(true, false); }
+    static void scrollToEnd(WorksheetContentPage *screen)
+    {
+        screen->worksheets()->scrollListener(true, false);
+    }
 
 private Q_SLOTS:
-    void init()
-    {
-        resetSettings();
-        authToken().clear();
-        m_service = std::make_unique<FakeService>();
-        QVERIFY(m_service->start());
-        m_service->installAsApi();
-        m_app = std::make_unique<MyApp>();
-        testModelsOfOpenedScreens(*m_app->navigator());
-    }
+    void init() { QVERIFY(m_fixture.start(m_service, m_app)); }
 
-    void cleanup()
-    {
-        m_app.reset();
-        m_service.reset();
-    }
+    void cleanup() { m_fixture.reset(); }
 
     void firstPageShowsTheWorksheets()
     {

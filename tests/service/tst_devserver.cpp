@@ -85,7 +85,9 @@ QString check(const Answer &answer, const QString &expectation)
     }
     const QJsonValue value = answer.at(path);
     const QString shown = QString::fromUtf8(QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact));
-    auto wrong = [&](const QString &why) { return QStringLiteral("%1: %2, got %3").arg(expectation, why, shown); };
+    auto wrong = [&](const QString &why) {
+        return QStringLiteral("%1: %2, got %3").arg(expectation, why, shown);
+    };
     if (type == QLatin1String("int")) {
         if (!value.isDouble() || value.toDouble() != std::floor(value.toDouble()))
             return wrong(QStringLiteral("not an integer"));
@@ -1457,7 +1459,8 @@ void TestDevServer::connectionLogCountsConnectionsAndBytes()
     QVERIFY(bodies > picture.body.size());
     // On the wire: the bodies plus TLS and HTTP headers, never less.
     const qint64 wire = first.value(QStringLiteral("bytesSent")).toInteger();
-    QVERIFY2(wire > bodies && wire < bodies + 20000, qPrintable(QStringLiteral("%1 / %2").arg(wire).arg(bodies)));
+    QVERIFY2(wire > bodies && wire < bodies + 20000,
+             qPrintable(QStringLiteral("%1 / %2").arg(wire).arg(bodies)));
     QVERIFY(first.value(QStringLiteral("bytesReceived")).toInteger() > 0);
     QCOMPARE(records.at(1).value(QStringLiteral("requests")).toInt(), 1);
     QCOMPARE(records.at(1).value(QStringLiteral("responseBodyBytes")).toInteger(), 15);

@@ -87,13 +87,14 @@ QJsonObject classBarAnswer()
 
 QJsonObject adsAnswer(bool visible)
 {
-    return {{QStringLiteral("data"),
-             QJsonArray{QJsonObject{{QStringLiteral("Type"), QStringLiteral("1")},
-                                    {QStringLiteral("AdsImage"), QStringLiteral("https://127.0.0.1/none/ad.png")},
-                                    {QStringLiteral("Text1"), QStringLiteral("عرض")},
-                                    {QStringLiteral("Text2"), QStringLiteral("اشترك الآن")},
-                                    {QStringLiteral("Text3"), QString()},
-                                    {QStringLiteral("Visible"), visible}}}}};
+    return {
+        {QStringLiteral("data"),
+         QJsonArray{QJsonObject{{QStringLiteral("Type"), QStringLiteral("1")},
+                                {QStringLiteral("AdsImage"), QStringLiteral("https://127.0.0.1/none/ad.png")},
+                                {QStringLiteral("Text1"), QStringLiteral("عرض")},
+                                {QStringLiteral("Text2"), QStringLiteral("اشترك الآن")},
+                                {QStringLiteral("Text3"), QString()},
+                                {QStringLiteral("Visible"), visible}}}}};
 }
 
 QJsonObject signedOutUser()

@@ -42,14 +42,14 @@ void scriptHealthyService(FakeService &service, int appVersion);
 } // namespace qiro::test
 
 // main() for a test that needs a GUI application and isolated folders.
-#define QIRO_GUI_TEST_MAIN(TestClass)                                                                  \
-    int main(int argc, char *argv[])                                                                   \
-    {                                                                                                  \
-        qiro::test::isolateUserDirs();                                                                 \
-        QGuiApplication app(argc, argv);                                                               \
-        QCoreApplication::setOrganizationName(QStringLiteral("Qiro"));                                  \
-        QCoreApplication::setApplicationName(QStringLiteral("qiro"));                                   \
-        TestClass test;                                                                                \
-        QTEST_SET_MAIN_SOURCE_PATH                                                                     \
-        return QTest::qExec(&test, argc, argv);                                                        \
+#define QIRO_GUI_TEST_MAIN(TestClass)                                                                        \
+    int main(int argc, char *argv[])                                                                         \
+    {                                                                                                        \
+        qiro::test::isolateUserDirs();                                                                       \
+        QGuiApplication app(argc, argv);                                                                     \
+        QCoreApplication::setOrganizationName(QStringLiteral("Qiro"));                                       \
+        QCoreApplication::setApplicationName(QStringLiteral("qiro"));                                        \
+        TestClass test;                                                                                      \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                           \
+        return QTest::qExec(&test, argc, argv);                                                              \
     }

@@ -25,11 +25,12 @@ class TestLanguageFiles : public QObject
     // and keyText("key") in C++.
     static QSet<QString> keysUsedBySources()
     {
-        static const QRegularExpression uses(
-            QStringLiteral(R"re((?:Ui\.t|Translations::text|keyText)\(\s*(?:QStringLiteral\()?"([A-Za-z0-9_]+)")re"));
+        static const QRegularExpression uses(QStringLiteral(
+            R"re((?:Ui\.t|Translations::text|keyText)\(\s*(?:QStringLiteral\()?"([A-Za-z0-9_]+)")re"));
         QSet<QString> keys;
-        QDirIterator it(QStringLiteral(QIRO_SOURCE_DIR "/src"), {QStringLiteral("*.qml"), QStringLiteral("*.cpp")},
-                        QDir::Files, QDirIterator::Subdirectories);
+        QDirIterator it(QStringLiteral(QIRO_SOURCE_DIR "/src"),
+                        {QStringLiteral("*.qml"), QStringLiteral("*.cpp")}, QDir::Files,
+                        QDirIterator::Subdirectories);
         while (it.hasNext()) {
             QFile file(it.next());
             if (!file.open(QIODevice::ReadOnly))
@@ -52,7 +53,8 @@ private Q_SLOTS:
         const QStringList enKeys = english.keys();
         QCOMPARE(arKeys, enKeys);
         for (const QString &key : arKeys) {
-            QVERIFY2(arabic.value(key).isString() && !arabic.value(key).toString().trimmed().isEmpty(), qPrintable(key));
+            QVERIFY2(arabic.value(key).isString() && !arabic.value(key).toString().trimmed().isEmpty(),
+                     qPrintable(key));
             QVERIFY2(english.value(key).isString() && !english.value(key).toString().trimmed().isEmpty(),
                      qPrintable(key));
         }

@@ -1,10 +1,9 @@
 #include "app/navigator.h"
 
-#include <QSignalSpy>
 #include <QAbstractItemModelTester>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
-
 #include <qcoro/qcorotask.h>
 
 using namespace qiro;

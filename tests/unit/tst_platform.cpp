@@ -27,10 +27,14 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("argument");
         QTest::addColumn<QString>("quoted");
-        QTest::newRow("plain") << "/opt/qiro/qiro" << "\"/opt/qiro/qiro\"";
-        QTest::newRow("blank") << "/home/a b/qiro" << "\"/home/a b/qiro\"";
-        QTest::newRow("shell characters") << "/x/$HOME`id`\"q\\" << "\"/x/\\$HOME\\`id\\`\\\"q\\\\\"";
-        QTest::newRow("field code") << "/x/100%/qiro" << "\"/x/100%%/qiro\"";
+        QTest::newRow("plain") << "/opt/qiro/qiro"
+                               << "\"/opt/qiro/qiro\"";
+        QTest::newRow("blank") << "/home/a b/qiro"
+                               << "\"/home/a b/qiro\"";
+        QTest::newRow("shell characters") << "/x/$HOME`id`\"q\\"
+                                          << "\"/x/\\$HOME\\`id\\`\\\"q\\\\\"";
+        QTest::newRow("field code") << "/x/100%/qiro"
+                                    << "\"/x/100%%/qiro\"";
     }
     void execQuoting()
     {
@@ -62,7 +66,8 @@ private Q_SLOTS:
         query.start(QStringLiteral("xdg-mime"), {QStringLiteral("query"), QStringLiteral("default"),
                                                  QStringLiteral("x-scheme-handler/qiro")});
         QVERIFY(query.waitForFinished(10000));
-        QCOMPARE(QString::fromUtf8(query.readAllStandardOutput()).trimmed(), QStringLiteral("qiro-url-handler.desktop"));
+        QCOMPARE(QString::fromUtf8(query.readAllStandardOutput()).trimmed(),
+                 QStringLiteral("qiro-url-handler.desktop"));
 
         // A second start from the same place finds everything in place.
         QVERIFY(UrlSchemeRegistration::registerScheme(executable));
@@ -74,7 +79,8 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("arguments");
         QTest::addColumn<QString>("link");
         QTest::newRow("none") << QStringList{"qiro"} << "";
-        QTest::newRow("a link") << QStringList{"qiro", "qiro://pay/success?id=7"} << "qiro://pay/success?id=7";
+        QTest::newRow("a link") << QStringList{"qiro", "qiro://pay/success?id=7"}
+                                << "qiro://pay/success?id=7";
         QTest::newRow("upper-case scheme") << QStringList{"qiro", "QIRO:x"} << "QIRO:x";
         QTest::newRow("another scheme") << QStringList{"qiro", "https://evil.example"} << "";
         QTest::newRow("an option") << QStringList{"qiro", "--platform"} << "";
@@ -107,7 +113,8 @@ private Q_SLOTS:
 
     void nobodyListening()
     {
-        LinkStream lonely(QStringLiteral("qiro-links-test-nobody-%1").arg(QCoreApplication::applicationPid()));
+        LinkStream lonely(
+            QStringLiteral("qiro-links-test-nobody-%1").arg(QCoreApplication::applicationPid()));
         QVERIFY(!lonely.forwardToRunningInstance(QStringLiteral("qiro://x"), 200));
     }
 };

@@ -1,19 +1,20 @@
 #include "app/my_app.h"
-#include "screens/course_section_content_screen.h"
 #include "player/lesson_player.h"
+#include "screens/course_section_content_screen.h"
 #include "screens/worksheet_content_screen.h"
 #include "screens/worksheet_pdf_view_screen.h"
 #include "services/settings_store.h"
 #include "support/app_fixture.h"
 #include "support/fake_service.h"
+#include "support/screen_fixture.h"
 #include "support/view_harness.h"
 #include "ui/ui_setup.h"
 #include "utilities/constant.h"
 
+#include <QAbstractItemModelTester>
 #include <QBuffer>
 #include <QFile>
 #include <QGuiApplication>
-#include <QAbstractItemModelTester>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -157,11 +158,7 @@ private:
     QImage m_frame;
 };
 
-class Below final : public Screen
-{
-public:
-    [[nodiscard]] QUrl viewUrl() const override { return {}; }
-};
+using Below = PlainScreen;
 
 } // namespace
 
@@ -269,11 +266,13 @@ private Q_SLOTS:
             for (int i = (number - 1) * perPage; i < number * perPage; ++i)
                 data.append(all.at(i));
             const QJsonValue next =
-                number == 1 ? QJsonValue(m_service->url(path + QStringLiteral("?per_page=50&page=2"))) : QJsonValue();
-            return QJsonObject{{"data", data},
-                               {"meta", QJsonObject{{"pagination", QJsonObject{{"current_page", number},
-                                                                              {"total_pages", 2},
-                                                                              {"links", QJsonObject{{"next", next}}}}}}}};
+                number == 1 ? QJsonValue(m_service->url(path + QStringLiteral("?per_page=50&page=2")))
+                            : QJsonValue();
+            return QJsonObject{
+                {"data", data},
+                {"meta", QJsonObject{{"pagination", QJsonObject{{"current_page", number},
+                                                                {"total_pages", 2},
+                                                                {"links", QJsonObject{{"next", next}}}}}}}};
         };
         m_service->on("GET", path, [page](const RecordedRequest &request) {
             return FakeResponse::json(page(request.query().hasQueryItem(QStringLiteral("page")) ? 2 : 1));
@@ -284,7 +283,8 @@ private Q_SLOTS:
     QQuickItem *visibleList(int rows) const
     {
         return findItemIf(m_harness.window()->contentItem(), [rows](QQuickItem *item) {
-            return item->inherits("QQuickListView") && item->isVisible() && item->property("count").toInt() == rows;
+            return item->inherits("QQuickListView") && item->isVisible() &&
+                   item->property("count").toInt() == rows;
         });
     }
 
@@ -316,14 +316,16 @@ private Q_SLOTS:
         Screen *screen = nullptr;
         PagedListModel *model = nullptr;
         if (worksheets) {
-            serveTwoPages(QStringLiteral("/course/5/section/7/worksheeet-contents"), worksheetsAnswer(100), 50);
-            auto *page = new WorksheetContentPage(app, 5, 7, QStringLiteral("Physics"), QStringLiteral("Unit 2"));
+            serveTwoPages(QStringLiteral("/course/5/section/7/worksheeet-contents"), worksheetsAnswer(100),
+                          50);
+            auto *page =
+                new WorksheetContentPage(app, 5, 7, QStringLiteral("Physics"), QStringLiteral("Unit 2"));
             model = page->worksheets();
             screen = page;
         } else {
             serveTwoPages(QStringLiteral("/course/5/section/8/contents"), lessonsAnswer(100), 50);
-            auto *page = new CourseSectionContentPage(app, QJsonObject(), 5, QStringLiteral("Physics"), true, 8,
-                                                      QStringLiteral("Unit 2"), std::nullopt);
+            auto *page = new CourseSectionContentPage(app, QJsonObject(), 5, QStringLiteral("Physics"), true,
+                                                      8, QStringLiteral("Unit 2"), std::nullopt);
             model = page->lessons();
             screen = page;
         }
@@ -336,7 +338,8 @@ private Q_SLOTS:
         QTRY_VERIFY((list = visibleList(50)) != nullptr);
         // To the end of the list, as a flick would leave it.
         QTRY_VERIFY(list->property("contentHeight").toReal() > list->height());
-        const qreal end = list->property("originY").toReal() + list->property("contentHeight").toReal() - list->height();
+        const qreal end =
+            list->property("originY").toReal() + list->property("contentHeight").toReal() - list->height();
         list->setProperty("contentY", end);
         const int before = firstVisibleRow(list);
         QVERIFY2(before > 30, qPrintable(QString::number(before)));
@@ -346,7 +349,8 @@ private Q_SLOTS:
         QTest::qWait(100);
         QCOMPARE(firstVisibleRow(list), before);
         QVERIFY(!model->loadingMore());
-        m_harness.shoot(QStringLiteral("en-%1-second-page-appended").arg(worksheets ? "worksheets" : "lessons"));
+        m_harness.shoot(
+            QStringLiteral("en-%1-second-page-appended").arg(worksheets ? "worksheets" : "lessons"));
     }
 
     void screens_data()

@@ -36,10 +36,7 @@ class TestViews : public QObject
 
     void startWindow(const QString &language) { m_harness.start(language, QSize(1280, 720)); }
 
-    void settle(int ms = 300)
-    {
-        QTest::qWait(ms);
-    }
+    void settle(int ms = 300) { QTest::qWait(ms); }
 
     // The catalogue under the main screen without pictures to fetch and without its
     // advertisement, so only the views of this test are on screen.

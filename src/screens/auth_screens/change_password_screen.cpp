@@ -6,7 +6,6 @@
 #include "services/qiro_restfulapi.h"
 
 #include <QJsonObject>
-#include <QPointer>
 
 namespace qiro {
 
@@ -51,38 +50,38 @@ void ChangePasswordScreen::submit()
 
 QCoro::Task<> ChangePasswordScreen::updateUserPassword()
 {
-    QPointer<ChangePasswordScreen> self(this);
+    const Flow flow = startFlow();
     m_updating = true;
     Q_EMIT changed();
 
-    const RequestResult answer =
-        co_await ApiModel().updateUserPassword(*m_old, *m_new, m_confirmation.value_or(QString()));
-    if (!self)
+    const std::optional<RequestResult> answer = co_await flow.request(
+        [this] { return ApiModel().updateUserPassword(*m_old, *m_new, m_confirmation.value_or(QString())); });
+    if (!answer)
         co_return;
     const bool saved =
-        answer.isJson() && answer.json().toObject().value(QStringLiteral("status")) == QJsonValue(true);
-    if (Navigator *nav = navigator()) {
-        if (saved) {
-            auto *dialog = new DialogMessage({QStringLiteral("change_password_change_saved")},
-                                             RouteKind::BackProofDialog);
-            QPointer<DialogMessage> dialogGuard(dialog);
-            dialog->setOnOk([nav = QPointer<Navigator>(nav), dialogGuard, self] {
-                if (!nav)
-                    return;
-                if (dialogGuard)
-                    nav->close(dialogGuard);
-                if (self && self->isOnStack())
-                    nav->close(self);
-            });
-            nav->push(dialog, QStringLiteral("dialog-message"));
-        } else {
+        answer->isJson() && answer->json().toObject().value(QStringLiteral("status")) == QJsonValue(true);
+    Navigator *nav = navigator();
+    if (!saved || !nav) {
+        if (nav)
             nav->push(DialogMessage::message(QStringLiteral("connection_error_msg1")),
                       QStringLiteral("dialog-message"));
-        }
+        m_updating = false;
+        Q_EMIT changed();
+        Q_EMIT flowFinished();
+        co_return;
     }
+    // The message is back-proof: only its "ok" closes it, and that ends this screen's work too.
+    const QCoro::Task<QVariant> confirmation = nav->pushForResult(
+        new DialogMessage({QStringLiteral("change_password_change_saved")}, RouteKind::BackProofDialog),
+        QStringLiteral("dialog-message"));
     m_updating = false;
     Q_EMIT changed();
     Q_EMIT flowFinished();
+    const QVariant outcome = co_await confirmation;
+    if (!flow || !DialogMessage::isOk(outcome))
+        co_return;
+    if (Navigator *current = navigator())
+        current->close(this);
 }
 
 void ChangePasswordScreen::closeScreen()

@@ -24,14 +24,8 @@ QUrl DialogMessage::viewUrl() const
 
 void DialogMessage::ok()
 {
-    if (m_onOk) {
-        // The action may close this dialog and others; keep it alive for the call.
-        const auto action = m_onOk;
-        action();
-        return;
-    }
     if (Navigator *nav = navigator())
-        nav->close(this);
+        nav->close(this, QVariant(true));
 }
 
 } // namespace qiro

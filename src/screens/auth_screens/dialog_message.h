@@ -3,8 +3,8 @@
 #include "app/screen.h"
 
 #include <QStringList>
+#include <QVariant>
 #include <QtQml/qqmlregistration.h>
-#include <functional>
 
 namespace qiro {
 
@@ -40,16 +40,19 @@ public:
     [[nodiscard]] bool hasOkButton() const { return m_hasOkButton; }
     [[nodiscard]] bool listStyle() const { return m_style == Style::List; }
 
-    // What "ok" does; closing the dialog when none is set.
-    void setOnOk(std::function<void()> action) { m_onOk = std::move(action); }
+    // "ok" closes the dialog with a result of its own, so the flow that opened it with
+    // Navigator::pushForResult tells it from a close by the back action or the scrim.
     Q_INVOKABLE void ok();
+    [[nodiscard]] static bool isOk(const QVariant &result)
+    {
+        return result.typeId() == QMetaType::Bool && result.toBool();
+    }
 
 private:
     QStringList m_textKeys;
     RouteKind m_kind;
     bool m_hasOkButton;
     Style m_style;
-    std::function<void()> m_onOk;
 };
 
 } // namespace qiro

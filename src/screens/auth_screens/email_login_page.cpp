@@ -9,7 +9,6 @@
 #include "services/validation.h"
 
 #include <QJsonObject>
-#include <QPointer>
 
 namespace qiro {
 
@@ -52,7 +51,7 @@ void EmailLoginPage::submit()
 
 QCoro::Task<> EmailLoginPage::login()
 {
-    QPointer<EmailLoginPage> self(this);
+    const Flow flow = startFlow();
     m_signingIn = true;
     Q_EMIT changed();
     auto fail = [&] {
@@ -64,23 +63,26 @@ QCoro::Task<> EmailLoginPage::login()
         Q_EMIT flowFinished();
     };
 
-    const RequestResult answer = co_await ApiModel().emailLogin(*m_emailInput, *m_passwordInput);
-    if (!self)
+    const std::optional<RequestResult> answer =
+        co_await flow.request([this] { return ApiModel().emailLogin(*m_emailInput, *m_passwordInput); });
+    if (!answer)
         co_return;
     // A refusal, a failed request and an answer of another shape all end the same way: this
     // screen has one error text.
-    if (!answer.isJson() || !answer.json().isObject())
+    if (!answer->isJson() || !answer->json().isObject())
         co_return fail();
-    const QJsonObject body = answer.json().toObject();
+    const QJsonObject body = answer->json().toObject();
     const QJsonValue code = body.value(QStringLiteral("error_code"));
     const QJsonValue token = body.value(QStringLiteral("access_token"));
     if (!code.isDouble() || code.toDouble() != 0 || !token.isString() || token.toString().isEmpty())
         co_return fail();
 
-    const bool done = co_await completeSignIn(m_app, this, token.toString(), m_tabIndex);
-    if (!self)
+    const bool done = co_await completeSignIn(m_app, flow, token.toString(), m_tabIndex);
+    // Signed in (the main screen has taken the place of this one) or closed meanwhile: nothing is
+    // left to do here.
+    if (!flow)
         co_return;
-    if (!done && isOnStack())
+    if (!done)
         co_return fail();
     Q_EMIT flowFinished();
 }

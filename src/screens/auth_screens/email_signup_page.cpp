@@ -9,7 +9,6 @@
 #include "services/validation.h"
 
 #include <QJsonArray>
-#include <QPointer>
 
 namespace qiro {
 
@@ -84,19 +83,20 @@ QStringList EmailSignUpPage::validationLines(const QJsonObject &error)
 
 QCoro::Task<> EmailSignUpPage::signup()
 {
-    QPointer<EmailSignUpPage> self(this);
+    Flow flow = startFlow();
     m_signingUp = true;
     Q_EMIT changed();
     const QString phone = ValidateSignUpForm::transformPhone(m_phone);
 
-    const RawResponse answer =
-        co_await ApiModel().emailSignUp(m_fullName, phone, m_email, m_password, m_confirmation);
-    if (!self)
+    const std::optional<RawResponse> answer = co_await flow.request([this, &phone] {
+        return ApiModel().emailSignUp(m_fullName, phone, m_email, m_password, m_confirmation);
+    });
+    if (!answer)
         co_return;
-    const QJsonObject body = answer.body.toObject();
+    const QJsonObject body = answer->body.toObject();
     Navigator *nav = navigator();
 
-    if (answer.status == 422 && nav) {
+    if (answer->status == 422 && nav) {
         const QStringList lines = validationLines(body.value(QStringLiteral("error")).toObject());
         if (!lines.isEmpty())
             nav->push(new DialogMessage(lines, RouteKind::Dialog, true, DialogMessage::Style::List),
@@ -105,19 +105,21 @@ QCoro::Task<> EmailSignUpPage::signup()
 
     const QJsonValue code = body.value(QStringLiteral("error_code"));
     const QJsonValue token = body.value(QStringLiteral("access_token"));
-    if (!answer.failure && code.isDouble() && code.toDouble() == 0 && token.isString() &&
+    if (!answer->failure && code.isDouble() && code.toDouble() == 0 && token.isString() &&
         !token.toString().isEmpty()) {
         saveAuthToken(token.toString());
         co_await SettingsStore::flushed();
-        if (!self || !isOnStack())
+        nav = navigator();
+        if (!flow || !nav)
             co_return;
         // The first screen loads everything again for the new student. When it is not a loading
-        // screen (a main screen opened by an earlier sign-in), a fresh one takes its place.
-        nav = navigator();
+        // screen (a main screen opened by an earlier sign-in), a fresh one takes its place. Going
+        // back to it closes this screen, so the rest runs on without it.
+        MyApp &app = m_app;
+        flow.release();
         nav->popUntilFirst();
         if (!qobject_cast<LoadingScreen *>(nav->at(0)))
-            nav->pushAndRemoveAll(new LoadingScreen(m_app), QStringLiteral("loading"));
-        Q_EMIT flowFinished();
+            nav->pushAndRemoveAll(new LoadingScreen(app), QStringLiteral("loading"));
         co_return;
     }
 

@@ -10,7 +10,6 @@
 
 #include <QElapsedTimer>
 #include <QJsonObject>
-#include <QPointer>
 
 namespace qiro {
 
@@ -115,7 +114,7 @@ void PhoneLoginPage::submitPhone()
 
 QCoro::Task<> PhoneLoginPage::initLogin(QString phone)
 {
-    QPointer<PhoneLoginPage> self(this);
+    const Flow flow = startFlow(CheckFlow);
     m_phoneInput = ValidatePhone::transformLoginPhone(phone).value_or(phone);
     savePhoneNumber(m_phoneInput);
     m_phoneStepShown = false;
@@ -123,11 +122,12 @@ QCoro::Task<> PhoneLoginPage::initLogin(QString phone)
     Q_EMIT changed();
     m_phoneInput = getPhoneNumber().value_or(m_phoneInput);
 
-    const RequestResult exists = co_await ApiModel().isPhoneExist(m_phoneInput);
-    if (!self)
+    const std::optional<RequestResult> exists =
+        co_await flow.request([this] { return ApiModel().isPhoneExist(m_phoneInput); });
+    if (!exists)
         co_return;
     m_checking = false;
-    if (exists.isJson()) {
+    if (exists->isJson()) {
         m_pinStepShown = true;
     } else {
         // No answer, or a refusal: the number could not be checked, so no PIN was sent.
@@ -163,13 +163,14 @@ void PhoneLoginPage::confirm()
 
 QCoro::Task<> PhoneLoginPage::confirmLogin()
 {
-    QPointer<PhoneLoginPage> self(this);
+    const Flow flow = startFlow(SignInFlow);
     m_signingIn = true;
     Q_EMIT changed();
     const QString phone = getPhoneNumber().value_or(QString());
 
-    const RequestResult login = co_await ApiModel().phoneLogin(phone, *m_pinInput);
-    if (!self)
+    const std::optional<RequestResult> login =
+        co_await flow.request([this, &phone] { return ApiModel().phoneLogin(phone, *m_pinInput); });
+    if (!login)
         co_return;
     auto fail = [&](const QString &key) {
         m_signingIn = false;
@@ -177,18 +178,20 @@ QCoro::Task<> PhoneLoginPage::confirmLogin()
         showDialog(key);
         Q_EMIT flowFinished();
     };
-    if (!login.isJson() || !login.json().isObject())
+    if (!login->isJson() || !login->json().isObject())
         co_return fail(QStringLiteral("phone_login_unknown_error"));
-    const QJsonValue token = login.json().toObject().value(QStringLiteral("access_token"));
+    const QJsonValue token = login->json().toObject().value(QStringLiteral("access_token"));
     if (token.isUndefined() || token.isNull())
         co_return fail(QStringLiteral("phone_login_wrong_pin"));
     if (!token.isString())
         co_return fail(QStringLiteral("phone_login_unknown_error"));
 
-    const bool done = co_await completeSignIn(m_app, this, token.toString(), m_tabIndex);
-    if (!self)
+    const bool done = co_await completeSignIn(m_app, flow, token.toString(), m_tabIndex);
+    // Signed in (the main screen has taken the place of this one) or closed meanwhile: nothing is
+    // left to do here.
+    if (!flow)
         co_return;
-    if (!done && isOnStack())
+    if (!done)
         co_return fail(QStringLiteral("phone_login_unknown_error"));
     m_signingIn = false;
     Q_EMIT changed();

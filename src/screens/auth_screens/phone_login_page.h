@@ -71,6 +71,13 @@ Q_SIGNALS:
     void flowFinished();
 
 private:
+    // The number check and the sign-in are flows of their own.
+    enum Flows
+    {
+        CheckFlow,
+        SignInFlow
+    };
+
     void initPhoneData();
     void countDown();
     QCoro::Task<> initLogin(QString phone);

@@ -5,13 +5,14 @@
 
 namespace qiro {
 
+class Flow;
 class MyApp;
-class Screen;
 
 // The end of every successful sign-in: stores the access token, loads the catalogue and the now
 // signed-in user, and opens the main screen on `tabIndex` in place of every screen on the stack
-// (the signing-in screen included). False when storing or loading failed, or when `screen` has
-// left the stack meanwhile (the student closed it); the token then stays stored.
-[[nodiscard]] QCoro::Task<bool> completeSignIn(MyApp &app, Screen *screen, QString token, int tabIndex);
+// (the signing-in screen included). Its requests belong to `flow`, the signing-in screen's. False
+// when storing or loading failed, or when that flow ended meanwhile (the student closed the
+// screen); the token then stays stored.
+[[nodiscard]] QCoro::Task<bool> completeSignIn(MyApp &app, Flow flow, QString token, int tabIndex);
 
 } // namespace qiro

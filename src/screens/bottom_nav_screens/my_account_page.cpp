@@ -88,7 +88,8 @@ void MyAccountPage::openEntry(const QString &id)
         nav->push(new ProfileScreen(m_app), QStringLiteral("profile"));
     else if (id == QLatin1String("subscriptions")) {
         const QString language = getLang().value_or(QString());
-        if (Screen *screen = m_app.routes().make(m_app, SubscriptionsRoute{m_courseResponse, m_userResponse, language}))
+        if (Screen *screen =
+                m_app.routes().make(m_app, SubscriptionsRoute{m_courseResponse, m_userResponse, language}))
             nav->push(screen, QStringLiteral("my-subscription"));
     } else if (id == QLatin1String("how-to-subscribe"))
         nav->push(new HowToSubscribePage(), QStringLiteral("how-to-subscribe"));

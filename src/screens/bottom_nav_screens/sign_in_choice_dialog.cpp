@@ -7,8 +7,6 @@
 #include "screens/loading_screen.h"
 #include "services/settings_store.h"
 
-#include <QPointer>
-
 namespace qiro {
 
 SignInChoiceDialog::SignInChoiceDialog(MyApp &app, int tabIndex, QString keyPrefix, QObject *parent)
@@ -55,13 +53,14 @@ void SignOutDialog::yes()
 
 QCoro::Task<> SignOutDialog::signOut()
 {
-    QPointer<SignOutDialog> self(this);
+    const Flow flow = startFlow();
     m_signingOut = true;
     removeAuthToken();
     co_await SettingsStore::flushed();
-    if (!self || !isOnStack())
+    Navigator *nav = navigator();
+    if (!flow || !nav)
         co_return;
-    navigator()->pushAndRemoveAll(new LoadingScreen(m_app), QStringLiteral("loading"));
+    nav->pushAndRemoveAll(new LoadingScreen(m_app), QStringLiteral("loading"));
 }
 
 } // namespace qiro

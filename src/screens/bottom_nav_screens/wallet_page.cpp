@@ -11,18 +11,18 @@
 #include "utilities/constant.h"
 
 #include <QJsonObject>
-#include <QPointer>
 #include <QVariantMap>
 #include <cmath>
 
 namespace qiro {
 
-WalletPage::WalletPage(MyApp &app, QJsonValue userResponse, QObject *parent) : TabPage(parent), m_app(app)
+WalletPage::WalletPage(MyApp &app, QJsonValue userResponse, Screen &host)
+    : TabPage(&host), m_app(app), m_host(&host), m_drawFlow(host.reserveFlowIds(1))
 {
     const QJsonValue code = userResponse.toObject().value(QStringLiteral("code"));
     m_code = code.isDouble() ? code.toInt() : 0;
     // Selecting this tab draws it anew.
-    if (auto *home = qobject_cast<NavigationHomeScreen *>(parent)) {
+    if (auto *home = qobject_cast<NavigationHomeScreen *>(&host)) {
         connect(home, &NavigationHomeScreen::currentTabChanged, this, [this] {
             Q_EMIT shownChanged();
             if (shown())
@@ -31,9 +31,17 @@ WalletPage::WalletPage(MyApp &app, QJsonValue userResponse, QObject *parent) : T
     }
 }
 
+WalletPage::~WalletPage()
+{
+    // A page the main screen has replaced (the logo was tapped) takes its run with it; the
+    // host's own end has ended it already.
+    if (m_host)
+        m_host->supersede(m_drawFlow);
+}
+
 bool WalletPage::shown() const
 {
-    auto *home = qobject_cast<NavigationHomeScreen *>(parent());
+    auto *home = qobject_cast<NavigationHomeScreen *>(m_host.data());
     return !home || home->currentTab() == kTabIndex;
 }
 
@@ -69,10 +77,8 @@ void WalletPage::draw()
 
 QCoro::Task<> WalletPage::getUserInfo()
 {
-    QPointer<WalletPage> self(this);
     // The newest run wins: an older one that ends late changes nothing.
-    const quint64 generation = ++m_generation;
-    auto stale = [&] { return !self || generation != m_generation; };
+    const Flow flow = m_host->startFlow(m_drawFlow);
     auto fail = [&] {
         m_viewState = LoadStatus::Failed;
         Q_EMIT changed();
@@ -80,24 +86,25 @@ QCoro::Task<> WalletPage::getUserInfo()
     };
 
     authToken() = getAuthToken().value_or(QString());
-    const RawResponse user = co_await ApiModel().currentUser();
-    if (stale())
+    const std::optional<RawResponse> user = co_await flow.request([] { return ApiModel().currentUser(); });
+    if (!user)
         co_return;
-    if (user.failure || !user.body.isObject())
+    if (user->failure || !user->body.isObject())
         co_return fail();
-    const QJsonObject fresh = user.body.toObject();
+    const QJsonObject fresh = user->body.toObject();
     const QJsonObject data =
         fresh.value(QStringLiteral("userInfo")).toObject().value(QStringLiteral("data")).toObject();
 
     QVariantList transactions;
     if (fresh.value(QStringLiteral("code")).toInt() == 200) {
-        const RequestResult answer = co_await ApiModel().courseMbokGetUserTransactions();
-        if (stale())
+        const std::optional<RequestResult> answer =
+            co_await flow.request([] { return ApiModel().courseMbokGetUserTransactions(); });
+        if (!answer)
             co_return;
-        if (!answer.isJson())
+        if (!answer->isJson())
             co_return fail();
         auto &list = m_app.records().transactionList;
-        if (!MbokTransactionHistoryListData::transactionData(list, answer.json()))
+        if (!MbokTransactionHistoryListData::transactionData(list, answer->json()))
             co_return fail();
         for (const auto &transaction : list)
             transactions << QVariantMap{

@@ -7,6 +7,7 @@
 #include <QCoroTask>
 #include <QJsonValue>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QUrl>
 #include <QVariantList>
@@ -40,7 +41,9 @@ public:
     // Its place among the main screen's tabs.
     static constexpr int kTabIndex = 1;
 
-    WalletPage(MyApp &app, QJsonValue userResponse, QObject *parent = nullptr);
+    // A tab of `host` (the main screen), whose lifetime its runs follow.
+    WalletPage(MyApp &app, QJsonValue userResponse, Screen &host);
+    ~WalletPage() override;
 
     [[nodiscard]] QUrl viewUrl() const override;
     [[nodiscard]] int code() const { return m_code; }
@@ -71,9 +74,10 @@ private:
     QCoro::Task<> getUserInfo();
 
     MyApp &m_app;
+    QPointer<Screen> m_host;
+    int m_drawFlow;
     int m_code = 0;
     LoadStatus::Value m_viewState = LoadStatus::Waiting;
-    quint64 m_generation = 0;
     QString m_phoneNumber;
     QString m_fullName;
     QString m_balanceText;

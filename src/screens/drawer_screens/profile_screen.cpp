@@ -10,7 +10,6 @@
 #include "utilities/constant.h"
 
 #include <QJsonObject>
-#include <QPointer>
 #include <QTimer>
 
 namespace qiro {
@@ -56,20 +55,18 @@ void ProfileScreen::setEmailInput(const QString &text)
 
 QCoro::Task<> ProfileScreen::getUserInfo()
 {
-    QPointer<ProfileScreen> self(this);
+    const Flow flow = startFlow(LoadFlow);
     authToken() = getAuthToken().value_or(QString());
-    const RawResponse answer = co_await ApiModel().currentUser();
-    if (!self)
+    const std::optional<RawResponse> answer = co_await flow.request([] { return ApiModel().currentUser(); });
+    if (!answer || m_loaded)
         co_return;
-    if (m_loaded)
-        co_return;
-    if (answer.failure || !answer.body.isObject()) {
+    if (answer->failure || !answer->body.isObject()) {
         m_loadState = LoadStatus::Failed;
         Q_EMIT changed();
         Q_EMIT flowFinished();
         co_return;
     }
-    const QJsonObject body = answer.body.toObject();
+    const QJsonObject body = answer->body.toObject();
     if (body.value(QStringLiteral("code")).toInt() == 200) {
         const QJsonObject data =
             body.value(QStringLiteral("userInfo")).toObject().value(QStringLiteral("data")).toObject();
@@ -96,14 +93,15 @@ void ProfileScreen::confirm()
 
 QCoro::Task<> ProfileScreen::updateUserInfo()
 {
-    QPointer<ProfileScreen> self(this);
+    const Flow flow = startFlow(UpdateFlow);
     m_updating = true;
     Q_EMIT changed();
-    const RequestResult answer = co_await ApiModel().updateUserInfo(m_fullName, m_email);
-    if (!self)
+    const std::optional<RequestResult> answer =
+        co_await flow.request([this] { return ApiModel().updateUserInfo(m_fullName, m_email); });
+    if (!answer)
         co_return;
     const QJsonValue status =
-        answer.isJson() ? answer.json().toObject().value(QStringLiteral("status")) : QJsonValue();
+        answer->isJson() ? answer->json().toObject().value(QStringLiteral("status")) : QJsonValue();
     const bool saved = status.isDouble() && status.toDouble() == 1;
     if (Navigator *nav = navigator())
         nav->push(DialogMessage::message(saved ? QStringLiteral("profile_change_saved")

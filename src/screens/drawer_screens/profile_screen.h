@@ -61,6 +61,12 @@ Q_SIGNALS:
     void flowFinished();
 
 private:
+    enum Flows
+    {
+        LoadFlow,
+        UpdateFlow
+    };
+
     void initLanguage();
     QCoro::Task<> getUserInfo();
     QCoro::Task<> updateUserInfo();

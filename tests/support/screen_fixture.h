@@ -1,0 +1,60 @@
+#pragma once
+
+#include "app/my_app.h"
+#include "support/fake_service.h"
+#include "utilities/services.h"
+
+#include <QJsonValue>
+#include <QString>
+#include <QUrl>
+#include <memory>
+
+namespace qiro::test {
+
+// A screen with no view: to stand below the one under test, or to be what a stubbed route opens.
+class PlainScreen : public Screen
+{
+public:
+    [[nodiscard]] QUrl viewUrl() const override { return {}; }
+};
+
+// The JSON document of tests/fixtures/`path` (null when it cannot be read).
+[[nodiscard]] QJsonValue jsonFixture(const QString &path);
+
+// One test case's program: services of its own (settings in a fresh file, tokens in a protected
+// store in memory, no token in memory), a fake service as its API, and an application root on
+// them whose screens' list models are checked by Qt's model tester. Every screen test starts each
+// case with one and resets it afterwards, so no case sees what another left behind.
+class ScreenFixture
+{
+public:
+    ScreenFixture() = default;
+    ScreenFixture(const ScreenFixture &) = delete;
+    ScreenFixture &operator=(const ScreenFixture &) = delete;
+    ~ScreenFixture() { reset(); }
+
+    // False when the fake service could not start (the case has failed already). Without
+    // `withApp` no root is made: the case makes its own on the fixture's services.
+    [[nodiscard]] bool start(bool withApp = true);
+    // The same, handing the case its service and root.
+    [[nodiscard]] bool start(FakeService *&service, MyApp *&app)
+    {
+        const bool started = start(true);
+        service = m_service.get();
+        app = m_app.get();
+        return started;
+    }
+    // The root first (its screens may still be talking to the service), then the service, then
+    // the services.
+    void reset();
+
+    [[nodiscard]] FakeService &service() const { return *m_service; }
+    [[nodiscard]] MyApp &app() const { return *m_app; }
+
+private:
+    std::unique_ptr<Services> m_services;
+    std::unique_ptr<FakeService> m_service;
+    std::unique_ptr<MyApp> m_app;
+};
+
+} // namespace qiro::test
