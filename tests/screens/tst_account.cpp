@@ -1,7 +1,6 @@
 #include "app/my_app.h"
 #include "platform/desktop_services.h"
 #include "screens/auth_screens/change_password_screen.h"
-#include "screens/auth_screens/dialog_message.h"
 #include "screens/auth_screens/email_login_page.h"
 #include "screens/auth_screens/phone_login_page.h"
 #include "screens/bottom_nav_screens/my_account_page.h"
@@ -17,6 +16,7 @@
 #include "support/fake_service.h"
 #include "support/screen_fixture.h"
 #include "utilities/constant.h"
+#include "widgets/dialog_message.h"
 
 #include <QGuiApplication>
 #include <QScopeGuard>
@@ -29,17 +29,6 @@ using namespace qiro::test;
 namespace {
 
 using Host = PlainScreen;
-
-class RecordingDesktop final : public DesktopServices
-{
-public:
-    bool openUrl(const QUrl &url) override
-    {
-        opened << url;
-        return true;
-    }
-    QList<QUrl> opened;
-};
 
 QJsonObject userWith(const QString &name, const QString &phone, const QString &email)
 {
@@ -59,7 +48,6 @@ class TestAccount : public QObject
     ScreenFixture m_fixture;
     FakeService *m_service = nullptr;
     MyApp *m_app = nullptr;
-    RecordingDesktop m_desktop;
 
     Navigator &nav() { return *m_app->navigator(); }
 
@@ -70,18 +58,9 @@ class TestAccount : public QObject
     }
 
 private Q_SLOTS:
-    void init()
-    {
-        QVERIFY(m_fixture.start(m_service, m_app));
-        m_desktop.opened.clear();
-        DesktopServices::setInstance(&m_desktop);
-    }
+    void init() { QVERIFY(m_fixture.start(m_service, m_app)); }
 
-    void cleanup()
-    {
-        DesktopServices::setInstance(nullptr);
-        m_fixture.reset();
-    }
+    void cleanup() { m_fixture.reset(); }
 
     // ---- the account tab ----
 
@@ -350,8 +329,8 @@ private Q_SLOTS:
         auto *guide = new MbokSubscriptionGuidePage;
         nav().push(guide, QStringLiteral("mbok-guide"));
         guide->watchVideo();
-        QCOMPARE(m_desktop.opened.size(), 1);
-        QCOMPARE(m_desktop.opened.first().toString(),
+        QCOMPARE(m_fixture.desktop().opened.size(), 1);
+        QCOMPARE(m_fixture.desktop().opened.first().toString(),
                  m_service->baseUrl() + QStringLiteral("/course/Subscription/mbok/subscription/video/guide"));
         QCOMPARE(m_service->requestCount(), 0);
         guide->closeScreen();

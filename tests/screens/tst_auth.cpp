@@ -1,6 +1,5 @@
 #include "app/my_app.h"
 #include "screens/auth_screens/change_password_screen.h"
-#include "screens/auth_screens/dialog_message.h"
 #include "screens/auth_screens/email_login_page.h"
 #include "screens/auth_screens/email_signup_page.h"
 #include "screens/auth_screens/phone_login_page.h"
@@ -11,6 +10,7 @@
 #include "support/fake_service.h"
 #include "support/screen_fixture.h"
 #include "utilities/constant.h"
+#include "widgets/dialog_message.h"
 
 #include <QFile>
 #include <QGuiApplication>
@@ -39,11 +39,6 @@ QList<RecordedRequest> requestsTo(const FakeService &service, const QString &api
         if (request.path == QStringLiteral("/api") + apiPath)
             found << request;
     return found;
-}
-
-QJsonObject tokenAnswer(const QString &token)
-{
-    return {{QStringLiteral("error_code"), 0}, {QStringLiteral("access_token"), token}};
 }
 
 } // namespace

@@ -65,17 +65,6 @@ public:
     QUrl viewUrl() const override { return {}; }
 };
 
-class RecordingDesktop final : public DesktopServices
-{
-public:
-    bool openUrl(const QUrl &url) override
-    {
-        opened << url;
-        return false; // no program takes tel: links here
-    }
-    QList<QUrl> opened;
-};
-
 } // namespace
 
 class TestCatalogue : public QObject
@@ -109,7 +98,6 @@ private Q_SLOTS:
     {
         m_host.reset();
         m_fixture.reset();
-        DesktopServices::setInstance(nullptr);
     }
 
     void initialResponseFillsTheGridAndTheChips()
@@ -377,8 +365,8 @@ private Q_SLOTS:
 
     void callNowDialsTheShortNumberAndStaysOpen()
     {
-        RecordingDesktop desktop;
-        DesktopServices::setInstance(&desktop);
+        RecordingDesktop &desktop = m_fixture.desktop();
+        desktop.takesUrls = false;
         Navigator &nav = *m_app->navigator();
         auto *popup = new PopupAdsWidget(QStringLiteral("t"), QStringLiteral("b"), QString());
         nav.push(popup, QStringLiteral("ads-popup"));

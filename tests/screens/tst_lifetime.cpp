@@ -20,6 +20,7 @@
 #include "support/app_fixture.h"
 #include "support/fake_service.h"
 #include "support/models.h"
+#include "support/screen_fixture.h"
 #include "utilities/constant.h"
 #include "widgets/popup_update_app.h"
 
@@ -41,12 +42,6 @@ using namespace qiro::test;
 
 namespace {
 
-class Plain final : public Screen
-{
-public:
-    [[nodiscard]] QUrl viewUrl() const override { return {}; }
-};
-
 QJsonObject listAnswer(const QString &nameKey, int count)
 {
     QJsonArray data;
@@ -57,39 +52,10 @@ QJsonObject listAnswer(const QString &nameKey, int count)
             {"meta", QJsonObject{{"pagination", QJsonObject{{"current_page", 1}, {"total_pages", 1}}}}}};
 }
 
-QJsonObject tokenAnswer(const QString &token)
-{
-    return {{QStringLiteral("error_code"), 0}, {QStringLiteral("access_token"), token}};
-}
-
 QJsonValue filterPaths()
 {
-    QFile file(QStringLiteral(QIRO_TEST_FIXTURES "/catalogue/filter_paths.json"));
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return QJsonDocument::fromJson(file.readAll()).object();
+    return jsonFixture(QStringLiteral("catalogue/filter_paths.json"));
 }
-
-// What the student's system was asked to open, and a documents folder of the test's own.
-class RecordingDesktop final : public DesktopServices
-{
-public:
-    explicit RecordingDesktop(QString documents) : m_documents(std::move(documents)) {}
-    bool openUrl(const QUrl &url) override
-    {
-        opened << url;
-        return true;
-    }
-    QString documentsFolder() const override { return m_documents; }
-    [[nodiscard]] static RecordingDesktop &current()
-    {
-        return static_cast<RecordingDesktop &>(DesktopServices::instance());
-    }
-    QList<QUrl> opened;
-
-private:
-    QString m_documents;
-};
 
 // The sign-in pages, as the wallet tab of a signed-out student opens them.
 Screen *signInPage(MyApp &app, Screen &tabHost, bool byPhone)
@@ -409,7 +375,7 @@ QList<HeldScreen> heldScreens()
              return popup;
          },
          [](MyApp &) {
-             const RecordingDesktop &desktop = RecordingDesktop::current();
+             const auto &desktop = static_cast<const RecordingDesktop &>(DesktopServices::instance());
              return desktop.opened.isEmpty() &&
                     QDir(desktop.documentsFolder()).entryList(QDir::Files | QDir::Hidden).isEmpty();
          }},
@@ -442,39 +408,19 @@ class TestLifetime : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<FakeService> m_service;
-    std::unique_ptr<MyApp> m_app;
-    std::unique_ptr<QTemporaryDir> m_home;
-    std::unique_ptr<RecordingDesktop> m_desktop;
+    ScreenFixture m_fixture;
+    FakeService *m_service = nullptr;
+    MyApp *m_app = nullptr;
 
 private Q_SLOTS:
-    void init()
-    {
-        resetSettings();
-        authToken().clear();
-        m_service = std::make_unique<FakeService>();
-        QVERIFY(m_service->start());
-        m_service->installAsApi();
-        m_home = std::make_unique<QTemporaryDir>();
-        m_desktop = std::make_unique<RecordingDesktop>(m_home->path() + QStringLiteral("/Documents"));
-        DesktopServices::setInstance(m_desktop.get());
-        m_app = std::make_unique<MyApp>();
-        testModelsOfOpenedScreens(*m_app->navigator());
-    }
+    void init() { QVERIFY(m_fixture.start(m_service, m_app)); }
 
-    void cleanup()
-    {
-        m_app.reset();
-        m_service.reset();
-        DesktopServices::setInstance(nullptr);
-        m_desktop.reset();
-        m_home.reset();
-    }
+    void cleanup() { m_fixture.reset(); }
 
     void aNewRunSupersedesOnlyItsOwnFlow()
     {
         Navigator &nav = *m_app->navigator();
-        auto *screen = new Plain;
+        auto *screen = new PlainScreen;
         nav.push(screen);
         const Flow list = screen->startFlow(1);
         const Flow probe = screen->startFlow(2);
@@ -491,8 +437,8 @@ private Q_SLOTS:
     void closingEndsEveryFlowButReleasedOnes()
     {
         Navigator &nav = *m_app->navigator();
-        nav.push(new Plain);
-        auto *screen = new Plain;
+        nav.push(new PlainScreen);
+        auto *screen = new PlainScreen;
         nav.push(screen);
         const Flow ordinary = screen->startFlow(1);
         Flow handedOver = screen->startFlow(2);
@@ -510,8 +456,8 @@ private Q_SLOTS:
     void aSleepAcrossTheCloseYieldsNothing()
     {
         Navigator &nav = *m_app->navigator();
-        nav.push(new Plain);
-        auto *screen = new Plain;
+        nav.push(new PlainScreen);
+        auto *screen = new PlainScreen;
         nav.push(screen);
         std::optional<bool> woke;
         auto waiting = [](Flow flow, std::optional<bool> &result) -> QCoro::Task<> {
@@ -525,7 +471,7 @@ private Q_SLOTS:
 
     void aRequestOfAFlowThatEndedIsNotSent()
     {
-        auto *screen = new Plain;
+        auto *screen = new PlainScreen;
         m_app->navigator()->push(screen);
         const Flow flow = screen->startFlow();
         screen->supersede();
@@ -563,7 +509,7 @@ private Q_SLOTS:
             return later;
         });
         Navigator &nav = *m_app->navigator();
-        auto *below = new Plain;
+        auto *below = new PlainScreen;
         nav.push(below, QStringLiteral("below"));
         Screen *screen = held.open(*m_app, *below);
         QVERIFY(screen);
@@ -600,7 +546,7 @@ private Q_SLOTS:
         m_app->records().adsList = {ad};
         savePopupAds(true);
         Navigator &nav = *m_app->navigator();
-        nav.push(new Plain, QStringLiteral("below"));
+        nav.push(new PlainScreen, QStringLiteral("below"));
         QPointer<NavigationHomeScreen> home = openHome(*m_app, 0, signedOutUser());
         // The catalogue is drawn as the main screen opens, and the student leaves it at once.
         catalogueOf(home)->viewShown();
@@ -645,7 +591,7 @@ private Q_SLOTS:
         m_service->on("POST", QStringLiteral("/auth/phone-login"), token);
         savePhoneNumber(QStringLiteral("249912345678"));
         Navigator &nav = *m_app->navigator();
-        nav.push(new Plain, QStringLiteral("below"));
+        nav.push(new PlainScreen, QStringLiteral("below"));
         NavigationHomeScreen *signedOut = openHome(*m_app, WalletPage::kTabIndex, signedOutUser());
         qobject_cast<WalletPage *>(signedOut->walletTab())->openPhoneLogin();
         auto *page = qobject_cast<PhoneLoginPage *>(nav.top());

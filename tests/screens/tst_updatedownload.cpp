@@ -18,22 +18,6 @@ using namespace qiro::test;
 
 namespace {
 
-class RecordingDesktop final : public DesktopServices
-{
-public:
-    explicit RecordingDesktop(QString documents) : m_documents(std::move(documents)) {}
-    bool openUrl(const QUrl &url) override
-    {
-        opened << url;
-        return true;
-    }
-    QString documentsFolder() const override { return m_documents; }
-    QList<QUrl> opened;
-
-private:
-    QString m_documents;
-};
-
 QByteArray installerBytes(int size)
 {
     QByteArray bytes(size, Qt::Uninitialized);
@@ -50,12 +34,10 @@ class TestUpdateDownload : public QObject
 
     ScreenFixture m_fixture;
     FakeService *m_service = nullptr;
-    std::unique_ptr<QTemporaryDir> m_documents;
-    std::unique_ptr<RecordingDesktop> m_desktop;
 
     QStringList documentsContent() const
     {
-        return QDir(m_desktop->documentsFolder())
+        return QDir(m_fixture.desktop().documentsFolder())
             .entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
     }
 
@@ -64,16 +46,9 @@ private Q_SLOTS:
     {
         QVERIFY(m_fixture.start(false));
         m_service = &m_fixture.service();
-        m_documents = std::make_unique<QTemporaryDir>();
-        m_desktop = std::make_unique<RecordingDesktop>(m_documents->path() + QStringLiteral("/Documents"));
-        DesktopServices::setInstance(m_desktop.get());
     }
 
-    void cleanup()
-    {
-        DesktopServices::setInstance(nullptr);
-        m_fixture.reset();
-    }
+    void cleanup() { m_fixture.reset(); }
 
     void percent_data()
     {
@@ -149,14 +124,14 @@ private Q_SLOTS:
         QFile file(download.filePath());
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), bytes);
-        QCOMPARE(m_desktop->opened, QList<QUrl>({QUrl::fromLocalFile(download.filePath())}));
+        QCOMPARE(m_fixture.desktop().opened, QList<QUrl>({QUrl::fromLocalFile(download.filePath())}));
         QVERIFY(!m_service->requests().first().hasHeader("Authorization"));
     }
 
     void aCompleteEarlierDownloadOpensAtOnce()
     {
-        QDir().mkpath(m_desktop->documentsFolder());
-        QFile earlier(m_desktop->documentsFolder() + QStringLiteral("/QiroSetup.exe"));
+        QDir().mkpath(m_fixture.desktop().documentsFolder());
+        QFile earlier(m_fixture.desktop().documentsFolder() + QStringLiteral("/QiroSetup.exe"));
         QVERIFY(earlier.open(QIODevice::WriteOnly));
         earlier.write(installerBytes(1000));
         earlier.close();
@@ -164,15 +139,15 @@ private Q_SLOTS:
         download.start();
         QCOMPARE(download.progressText(), QStringLiteral("Completed"));
         QVERIFY(!download.downloading());
-        QCOMPARE(m_desktop->opened.size(), 1);
+        QCOMPARE(m_fixture.desktop().opened.size(), 1);
         QTest::qWait(50);
         QCOMPARE(m_service->requestCount(), 0);
     }
 
     void aFileOfAnotherSizeIsReplaced()
     {
-        QDir().mkpath(m_desktop->documentsFolder());
-        QFile stale(m_desktop->documentsFolder() + QStringLiteral("/QiroSetup.exe"));
+        QDir().mkpath(m_fixture.desktop().documentsFolder());
+        QFile stale(m_fixture.desktop().documentsFolder() + QStringLiteral("/QiroSetup.exe"));
         QVERIFY(stale.open(QIODevice::WriteOnly));
         stale.write("an older, shorter file");
         stale.close();
@@ -212,7 +187,7 @@ private Q_SLOTS:
         QCOMPARE(finished.first().first().toBool(), false);
         QVERIFY(download.failed());
         QCOMPARE(documentsContent(), QStringList());
-        QVERIFY(m_desktop->opened.isEmpty());
+        QVERIFY(m_fixture.desktop().opened.isEmpty());
     }
 
     void aStalledDownloadLeavesNothing()
@@ -244,7 +219,7 @@ private Q_SLOTS:
         m_service->releaseHeld();
         QTest::qWait(100);
         QCOMPARE(documentsContent(), QStringList());
-        QVERIFY(m_desktop->opened.isEmpty());
+        QVERIFY(m_fixture.desktop().opened.isEmpty());
     }
 
     void anUnsafeNameDownloadsNothing()
@@ -273,7 +248,7 @@ private Q_SLOTS:
         popup->updateNow();
         QCOMPARE(app.navigator()->routeNames(), QStringList({"update-popup", "update-download"}));
         QTRY_COMPARE(popup->download()->progressText(), QStringLiteral("Completed"));
-        QCOMPARE(m_desktop->opened.size(), 1);
+        QCOMPARE(m_fixture.desktop().opened.size(), 1);
     }
 };
 

@@ -124,6 +124,11 @@ QJsonObject updateAnswer(int version)
                          {QStringLiteral("Version_Description"), QStringLiteral("تحسينات في الأداء")}}}};
 }
 
+QJsonObject tokenAnswer(const QString &token)
+{
+    return {{QStringLiteral("error_code"), 0}, {QStringLiteral("access_token"), token}};
+}
+
 void scriptHealthyService(FakeService &service, int appVersion)
 {
     service.on("GET", QStringLiteral("/test"), FakeResponse::json(QJsonObject{{QStringLiteral("ok"), true}}));

@@ -35,6 +35,8 @@ public:
 [[nodiscard]] QJsonObject signedOutUser();
 [[nodiscard]] QJsonObject signedInUser();
 [[nodiscard]] QJsonObject updateAnswer(int version);
+// A sign-in's answer handing out `token`.
+[[nodiscard]] QJsonObject tokenAnswer(const QString &token);
 
 // Routes for everything the start-up screens ask for, answering as a healthy service would.
 void scriptHealthyService(FakeService &service, int appVersion);

@@ -22,6 +22,8 @@ bool ScreenFixture::start(bool withApp)
     reset();
     m_services = std::make_unique<Services>();
     resetSettings();
+    m_desktop = std::make_unique<RecordingDesktop>();
+    DesktopServices::setInstance(m_desktop.get());
     m_service = std::make_unique<FakeService>();
     if (!m_service->start())
         return false;
@@ -38,6 +40,8 @@ void ScreenFixture::reset()
     m_app.reset();
     m_service.reset();
     m_services.reset();
+    DesktopServices::setInstance(nullptr);
+    m_desktop.reset();
 }
 
 } // namespace qiro::test

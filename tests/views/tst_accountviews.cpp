@@ -1,6 +1,5 @@
 #include "app/my_app.h"
 #include "screens/auth_screens/change_password_screen.h"
-#include "screens/auth_screens/dialog_message.h"
 #include "screens/auth_screens/email_login_page.h"
 #include "screens/auth_screens/email_signup_page.h"
 #include "screens/auth_screens/phone_login_page.h"
@@ -19,6 +18,7 @@
 #include "support/view_harness.h"
 #include "ui/ui_setup.h"
 #include "utilities/constant.h"
+#include "widgets/dialog_message.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

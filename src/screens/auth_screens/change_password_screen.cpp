@@ -2,8 +2,8 @@
 
 #include "app/navigator.h"
 #include "app/view_url.h"
-#include "screens/auth_screens/dialog_message.h"
 #include "services/qiro_restfulapi.h"
+#include "widgets/dialog_message.h"
 
 #include <QJsonObject>
 

@@ -2,11 +2,11 @@
 
 #include "app/my_app.h"
 #include "app/view_url.h"
-#include "screens/auth_screens/dialog_message.h"
 #include "screens/loading_screen.h"
 #include "services/qiro_restfulapi.h"
 #include "services/settings_store.h"
 #include "services/validation.h"
+#include "widgets/dialog_message.h"
 
 #include <QJsonArray>
 

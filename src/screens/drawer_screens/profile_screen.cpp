@@ -3,11 +3,11 @@
 #include "app/my_app.h"
 #include "app/view_url.h"
 #include "screens/auth_screens/change_password_screen.h"
-#include "screens/auth_screens/dialog_message.h"
 #include "services/qiro_restfulapi.h"
 #include "services/settings_store.h"
 #include "services/validation.h"
 #include "utilities/constant.h"
+#include "widgets/dialog_message.h"
 
 #include <QJsonObject>
 #include <QTimer>

@@ -1,4 +1,4 @@
-#include "screens/auth_screens/dialog_message.h"
+#include "widgets/dialog_message.h"
 
 #include "app/navigator.h"
 #include "app/view_url.h"
@@ -19,7 +19,7 @@ DialogMessage *DialogMessage::message(const QString &textKey)
 
 QUrl DialogMessage::viewUrl() const
 {
-    return qiro::viewUrl(QStringLiteral("screens/auth_screens/DialogMessage.qml"));
+    return qiro::viewUrl(QStringLiteral("widgets/DialogMessage.qml"));
 }
 
 void DialogMessage::ok()
