@@ -493,8 +493,7 @@ private Q_SLOTS:
         m_service->on("GET", QStringLiteral("/course/filter/studypath"),
                       FakeResponse::json(fixture("filter_paths.json")));
         m_service->on("GET", QStringLiteral("/all-courses"), [](const RecordedRequest &) {
-            FakeResponse response;
-            response.closeWithoutAnswer = true;
+            const FakeResponse response = FakeResponse::dropped();
             return response;
         });
         auto page = makePage(2);

@@ -151,8 +151,7 @@ private Q_SLOTS:
     void unreachableServiceLeavesThePopupFlagAlone()
     {
         m_service->on("GET", QStringLiteral("/test"), [](const RecordedRequest &) {
-            FakeResponse response;
-            response.closeWithoutAnswer = true;
+            const FakeResponse response = FakeResponse::dropped();
             return response;
         });
         savePopupAds(false);

@@ -77,6 +77,13 @@ FakeResponse FakeResponse::raw(QByteArray body, QByteArray contentType, int stat
     return response;
 }
 
+FakeResponse FakeResponse::dropped()
+{
+    FakeResponse response;
+    response.closeWithoutAnswer = true;
+    return response;
+}
+
 FakeResponse FakeResponse::withStatus(int status)
 {
     FakeResponse response;

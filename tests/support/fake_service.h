@@ -62,6 +62,8 @@ struct FakeResponse
     [[nodiscard]] static FakeResponse raw(QByteArray body, QByteArray contentType, int status = 200);
     // A status with an empty JSON object body.
     [[nodiscard]] static FakeResponse withStatus(int status);
+    // No answer at all: the connection closes, as a dropped link or a dead proxy does.
+    [[nodiscard]] static FakeResponse dropped();
 };
 
 // A small scripted HTTPS/1.1 server on 127.0.0.1 for tests: a fresh certificate authority per

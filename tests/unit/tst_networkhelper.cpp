@@ -311,8 +311,7 @@ private Q_SLOTS:
 
     void closedWithoutAnswer()
     {
-        FakeResponse closing;
-        closing.closeWithoutAnswer = true;
+        const FakeResponse closing = FakeResponse::dropped();
         m_service->on("GET", "/close", closing);
         const RequestResult result = run(Operation::GetByToken, m_service->url("/close"));
         QVERIFY2(result.isFailure(), qPrintable(describe(result)));
