@@ -122,8 +122,7 @@ private Q_SLOTS:
         QTest::addColumn<FakeResponse>("answer");
         QTest::newRow("status 500") << FakeResponse::withStatus(500);
         QTest::newRow("status 422") << FakeResponse::withStatus(422);
-        const FakeResponse dropped = FakeResponse::dropped();
-        QTest::newRow("no answer") << dropped;
+        QTest::newRow("no answer") << FakeResponse::dropped();
     }
 
     void failedExistenceCheckReturnsToPhoneStep()
@@ -389,8 +388,7 @@ private Q_SLOTS:
             << FakeResponse::json(QJsonObject{{QStringLiteral("access_token"), "t"}});
         QTest::newRow("status 422") << FakeResponse::withStatus(422);
         QTest::newRow("not json") << FakeResponse::raw("oops", "text/plain");
-        const FakeResponse dropped = FakeResponse::dropped();
-        QTest::newRow("no answer") << dropped;
+        QTest::newRow("no answer") << FakeResponse::dropped();
     }
 
     void emailLoginRefusals()

@@ -492,10 +492,7 @@ private Q_SLOTS:
     {
         m_service->on("GET", QStringLiteral("/course/filter/studypath"),
                       FakeResponse::json(fixture("filter_paths.json")));
-        m_service->on("GET", QStringLiteral("/all-courses"), [](const RecordedRequest &) {
-            const FakeResponse response = FakeResponse::dropped();
-            return response;
-        });
+        m_service->on("GET", QStringLiteral("/all-courses"), FakeResponse::dropped());
         auto page = makePage(2);
         auto flow = page->filterFlow();
         Navigator &nav = *m_app->navigator();

@@ -233,8 +233,7 @@ private Q_SLOTS:
     void firstPageFailuresShowTheConnectionError_data()
     {
         QTest::addColumn<FakeResponse>("answer");
-        const FakeResponse dropped = FakeResponse::dropped();
-        QTest::newRow("no connection") << dropped;
+        QTest::newRow("no connection") << FakeResponse::dropped();
         QTest::newRow("status") << FakeResponse::withStatus(401);
         QTest::newRow("no data array") << FakeResponse::json(QJsonObject{{"meta", QJsonObject{}}});
     }

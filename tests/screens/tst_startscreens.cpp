@@ -150,10 +150,7 @@ private Q_SLOTS:
 
     void unreachableServiceLeavesThePopupFlagAlone()
     {
-        m_service->on("GET", QStringLiteral("/test"), [](const RecordedRequest &) {
-            const FakeResponse response = FakeResponse::dropped();
-            return response;
-        });
+        m_service->on("GET", QStringLiteral("/test"), FakeResponse::dropped());
         savePopupAds(false);
         MyApp app;
         auto *loading = new LoadingScreen(app);

@@ -148,8 +148,7 @@ private Q_SLOTS:
         const FakeResponse goodUser = FakeResponse::json(signedInUser());
         const FakeResponse goodList = FakeResponse::json(transactionsFixture());
         QTest::newRow("user not json") << FakeResponse::raw("<html>", "text/html", 502) << goodList;
-        const FakeResponse dropped = FakeResponse::dropped();
-        QTest::newRow("user no answer") << dropped << goodList;
+        QTest::newRow("user no answer") << FakeResponse::dropped() << goodList;
         QTest::newRow("transactions 500") << goodUser << FakeResponse::withStatus(500);
         QTest::newRow("transactions malformed")
             << goodUser << FakeResponse::json(QJsonObject{{"data", QJsonArray{QJsonObject{{"Amount", 5}}}}});

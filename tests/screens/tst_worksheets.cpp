@@ -145,8 +145,7 @@ private Q_SLOTS:
     void firstPageFailuresShowTheErrorAndRefreshRetries_data()
     {
         QTest::addColumn<FakeResponse>("answer");
-        const FakeResponse dropped = FakeResponse::dropped();
-        QTest::newRow("no connection") << dropped;
+        QTest::newRow("no connection") << FakeResponse::dropped();
         QTest::newRow("status") << FakeResponse::withStatus(500);
         QTest::newRow("no data array") << FakeResponse::json(QJsonObject{{"data", QJsonObject{}}});
         QTest::newRow("not json") << FakeResponse::raw("<html>", "text/html");
@@ -290,8 +289,7 @@ private Q_SLOTS:
     void aFailedFurtherPageShowsTheErrorBarAndTryAgainAsksForTheSamePage_data()
     {
         QTest::addColumn<FakeResponse>("answer");
-        const FakeResponse dropped = FakeResponse::dropped();
-        QTest::newRow("no connection") << dropped;
+        QTest::newRow("no connection") << FakeResponse::dropped();
         QTest::newRow("status") << FakeResponse::withStatus(502);
         QTest::newRow("not a page") << FakeResponse::json(QJsonObject{{"message", "x"}});
     }
@@ -450,8 +448,7 @@ private Q_SLOTS:
         QTest::newRow("404") << "/files/1.pdf" << FakeResponse::withStatus(404) << 1;
         QTest::newRow("not a pdf") << "/files/1.pdf" << FakeResponse::raw("<html>hi</html>", "text/html")
                                    << 1;
-        const FakeResponse dropped = FakeResponse::dropped();
-        QTest::newRow("no connection") << "/files/1.pdf" << dropped << 1;
+        QTest::newRow("no connection") << "/files/1.pdf" << FakeResponse::dropped() << 1;
         QTest::newRow("file link") << "file:///etc/hosts" << FakeResponse::withStatus(200) << 0;
         QTest::newRow("other scheme") << "ftp://127.0.0.1/x.pdf" << FakeResponse::withStatus(200) << 0;
         QTest::newRow("relative") << "x.pdf" << FakeResponse::withStatus(200) << 0;
