@@ -9,7 +9,7 @@ Item {
     property color color: Ui.primary
     property int size: 50
     property bool running: visible
-    property real phase: 0
+    property real phase
 
     width: size
     height: size
