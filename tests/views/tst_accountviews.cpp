@@ -197,6 +197,31 @@ private Q_SLOTS:
         shoot(QStringLiteral("email-signup-validation-dialog"));
     }
 
+    // "Edit" on a screen opened with a stored number: the phone step shows the number, and its
+    // submit sends it.
+    void phoneLoginEditKeepsTheNumber_data() { languages_data(); }
+    void phoneLoginEditKeepsTheNumber()
+    {
+        QFETCH(QString, language);
+        startWindow(language);
+        savePhoneNumber(QStringLiteral("249912345678"));
+        m_service->on("POST", QStringLiteral("/auth/is-phone-exist"),
+                      FakeResponse::json(QJsonObject{{QStringLiteral("status"), true}}));
+        home(signedOutUser(), 2);
+        auto *phone = new PhoneLoginPage(app(), 2);
+        nav().push(phone, QStringLiteral("phone-login"));
+        QVERIFY(phone->pinStepShown());
+        phone->editPhone();
+        shoot(QStringLiteral("phone-login-after-edit"));
+        QVERIFY(findItemIf(m_harness.window()->contentItem(), [](QQuickItem *item) {
+            return item->inherits("QQuickTextInput") && item->isVisible() &&
+                   item->property("text").toString() == QStringLiteral("249912345678");
+        }));
+        phone->submitPhone();
+        QTRY_VERIFY(phone->pinStepShown());
+        QCOMPARE(nav().routeNames(), QStringList({"loading-screen", "phone-login"}));
+    }
+
     // A loaded name longer than the typing limit shows whole with a counter over the limit;
     // typing into it is refused wherever the cursor is, deleting works, and the screen keeps
     // what the field shows.
