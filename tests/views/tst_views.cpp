@@ -105,13 +105,16 @@ private Q_SLOTS:
         settle(700);
         m_harness.shoot(language + QStringLiteral("-introduction-3"));
 
-        // Unreachable service: the failure view.
+        // Unreachable service: the failure view. The run must not get through either (a 503
+        // course answer would still open the main screen over the view).
         m_service->on("GET", QStringLiteral("/test"), FakeResponse::withStatus(503));
-        m_service->on("GET", QStringLiteral("/all-courses"), FakeResponse::withStatus(503));
+        m_service->on("GET", QStringLiteral("/all-courses"), FakeResponse::dropped());
         auto *loading = new LoadingScreen(app);
         nav.pushAndRemoveAll(loading, QStringLiteral("loading"));
         QTRY_VERIFY(loading->connectionFailed());
+        QTRY_COMPARE(loading->runState(), LoadingScreen::RunState::Stopped);
         settle();
+        QCOMPARE(nav.routeNames(), QStringList({"loading"}));
         m_harness.shoot(language + QStringLiteral("-loading-failure"));
 
         // Healthy service: the main screen, then the update popup over it.
@@ -129,6 +132,34 @@ private Q_SLOTS:
                  QStringLiteral("update-download"));
         settle();
         m_harness.shoot(language + QStringLiteral("-update-download"));
+    }
+
+    // The service answers the test but fails the loading run: the failure view with its
+    // retry, whose click finishes the run once the service has recovered.
+    void loadingStoppedRun_data() { views_data(); }
+    void loadingStoppedRun()
+    {
+        QFETCH(QString, language);
+        startWindow(language);
+        MyApp &app = *m_harness.app();
+        Navigator &nav = *app.navigator();
+        m_service->on("GET", QStringLiteral("/ads"), FakeResponse::withStatus(500));
+        auto *loading = new LoadingScreen(app);
+        nav.pushAndRemoveAll(loading, QStringLiteral("loading"));
+        QTRY_VERIFY(loading->failureShown());
+        QVERIFY(!loading->connectionFailed());
+        settle();
+        QQuickItem *retry =
+            findItem(m_harness.window()->contentItem(), nullptr, QStringLiteral("retryButton"));
+        QVERIFY(retry);
+        QVERIFY(retry->isVisible());
+        m_harness.shoot(language + QStringLiteral("-loading-stopped"));
+
+        scriptHealthyService(*m_service, kAppVersion);
+        serveQuietCatalogue();
+        const QPointF centre = retry->mapToScene(QPointF(retry->width() / 2, retry->height() / 2));
+        QTest::mouseClick(m_harness.window(), Qt::LeftButton, {}, centre.toPoint());
+        QTRY_COMPARE(nav.routeNames(), QStringList({"loading", "loading-screen"}));
     }
 
     void sharedWidgets_data() { views_data(); }
