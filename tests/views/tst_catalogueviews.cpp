@@ -1,4 +1,5 @@
 #include "app/my_app.h"
+#include "language/translations.h"
 #include "model/filter_list_data.h"
 #include "screens/all_courses_screen.h"
 #include "screens/course_info_screen.h"
@@ -202,6 +203,20 @@ private Q_SLOTS:
         page->selectClass(2);
         QTest::qWait(300);
         m_harness.shoot(tag + QStringLiteral("-chip"));
+
+        // A search that gets an HTTP error: the tiles stay and the message bar says so.
+        const int shown = page->courseCount();
+        m_service->on("GET", QStringLiteral("/all-courses"), FakeResponse::withStatus(500));
+        page->search();
+        QQuickItem *root = m_harness.window()->contentItem();
+        QTRY_VERIFY(findItemIf(root, [](QQuickItem *item) {
+            return item->isVisible() && item->property("text").toString() ==
+                                            Translations::text(QStringLiteral("course_search_failed"));
+        }));
+        QCOMPARE(nav.routeNames(), QStringList({"home"}));
+        QCOMPARE(page->courseCount(), shown);
+        QTest::qWait(300);
+        m_harness.shoot(tag + QStringLiteral("-search-failed"));
     }
 
     void imagesComeFromTheDiskCacheAfterARestart()

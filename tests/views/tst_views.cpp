@@ -1,4 +1,5 @@
 #include "app/my_app.h"
+#include "language/translations.h"
 #include "screens/introduction_page.h"
 #include "screens/loading_screen.h"
 #include "screens/navigation_home_screen.h"
@@ -132,6 +133,29 @@ private Q_SLOTS:
                  QStringLiteral("update-download"));
         settle();
         m_harness.shoot(language + QStringLiteral("-update-download"));
+
+        // A download that failed (here: there is nothing to download) says so, with its two ways on.
+        nav.pop();
+        auto *failedDownload = new InstallerDownload(QString(), 0, &app);
+        failedDownload->start();
+        QVERIFY(failedDownload->failed());
+        nav.push(new UpdateDownloadView(failedDownload), QStringLiteral("update-download"));
+        settle();
+        QQuickItem *root = m_harness.window()->contentItem();
+        const auto shownNamed = [root](const QString &name) {
+            return findItemIf(root, [&](QQuickItem *item) {
+                       return item->objectName() == name && item->isVisible();
+                   }) != nullptr;
+        };
+        QVERIFY(shownNamed(QStringLiteral("downloadFailed")));
+        QVERIFY(shownNamed(QStringLiteral("downloadRetry")));
+        QVERIFY(shownNamed(QStringLiteral("downloadClose")));
+        // No progress is shown for it.
+        QVERIFY(!findItemIf(root, [](QQuickItem *item) {
+            return item->isVisible() && item->property("text").toString().startsWith(
+                                            Translations::text(QStringLiteral("downloading")));
+        }));
+        m_harness.shoot(language + QStringLiteral("-update-download-failed"));
     }
 
     // The service answers the test but fails the loading run: the failure view with its
