@@ -14,7 +14,9 @@
 #include "ui/ui_setup.h"
 #include "utilities/constant.h"
 
+#include <QAccessible>
 #include <QBuffer>
+#include <QClipboard>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -537,6 +539,123 @@ private Q_SLOTS:
         QVERIFY(teacherLine);
         verifyReadingOrder(teacherLine, {Translations::text(QStringLiteral("teacher")), teacher},
                            rightToLeft);
+    }
+
+    // The search field's menu: copy, cut, paste and select all on the field's text, named in the
+    // language of the window; its edits are the search text. Enter in the field, and the menu,
+    // start no search.
+    void searchFieldMenu_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("ar") << QStringLiteral("ar");
+        QTest::newRow("en") << QStringLiteral("en");
+    }
+    void searchFieldMenu()
+    {
+        QFETCH(QString, language);
+        startWindow(language, QSize(1366, 768));
+        savePopupAds(false);
+        Navigator &nav = *app().navigator();
+        auto *home =
+            new NavigationHomeScreen(app(), RequestResult::fromJson(catalogue(4)), signedOutUser(), 0);
+        nav.push(home, QStringLiteral("home"));
+        auto *page = qobject_cast<AllCoursePage *>(home->catalogueTab());
+        QVERIFY(page);
+        QQuickWindow *window = m_harness.window();
+        QQuickItem *field = nullptr;
+        QTRY_VERIFY((field = findItem(window->contentItem(), nullptr, QStringLiteral("searchField"))) !=
+                    nullptr);
+        QTest::qWait(300);
+        const QPoint onField = field->mapToScene(QPointF(field->width() / 2, field->height() / 2)).toPoint();
+        QTest::mouseClick(window, Qt::LeftButton, {}, onField);
+        QTRY_VERIFY(field->hasActiveFocus());
+        for (const char key : QByteArrayLiteral("Physics 2"))
+            QTest::keyClick(window, key);
+        QCOMPARE(page->searchText(), QStringLiteral("Physics 2"));
+
+        // Searches ask for the course list; pictures may still be on their way meanwhile.
+        const auto searches = [this] {
+            const QList<RecordedRequest> requests = m_service->requests();
+            return std::count_if(requests.cbegin(), requests.cend(), [](const RecordedRequest &request) {
+                return request.path.endsWith(QStringLiteral("/all-courses"));
+            });
+        };
+        QTest::keyClick(window, Qt::Key_Return);
+        QTest::keyClick(window, Qt::Key_Enter);
+
+        QObject *menu = field->findChild<QObject *>(QStringLiteral("searchFieldMenu"));
+        QVERIFY(menu);
+        // Opens the menu with the right button on the field and gives its entry `name`.
+        const auto openMenu = [&](const char *name) -> QQuickItem * {
+            QTest::mouseClick(window, Qt::RightButton, {}, onField);
+            if (!QTest::qWaitFor([&] { return menu->property("opened").toBool(); }))
+                return nullptr;
+            return findItem(window->contentItem(), nullptr, QString::fromLatin1(name));
+        };
+        const auto closeMenu = [&] {
+            QMetaObject::invokeMethod(menu, "close");
+            QTRY_VERIFY(!menu->property("visible").toBool());
+        };
+        const auto choose = [&](const char *name) {
+            QQuickItem *entry = openMenu(name);
+            QVERIFY(entry);
+            QVERIFY2(entry->isEnabled(), name);
+            QTest::mouseClick(window, Qt::LeftButton, {},
+                              entry->mapToScene(QPointF(entry->width() / 2, entry->height() / 2)).toPoint());
+            QTRY_VERIFY(!menu->property("visible").toBool());
+        };
+
+        // Four entries in the window's language, each named so for assistive technology.
+        const struct
+        {
+            const char *name;
+            const char *key;
+        } entries[] = {{"searchFieldCopy", "course_search_copy"},
+                       {"searchFieldCut", "course_search_cut"},
+                       {"searchFieldPaste", "course_search_paste"},
+                       {"searchFieldSelectAll", "course_search_select_all"}};
+        for (const auto &entry : entries) {
+            QQuickItem *item = openMenu(entry.name);
+            QVERIFY2(item, entry.name);
+            const QString text = Translations::text(QString::fromLatin1(entry.key));
+            QVERIFY(!text.startsWith(QStringLiteral("** ")));
+            QCOMPARE(item->property("text").toString(), text);
+            QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(item);
+            QVERIFY(accessible);
+            QCOMPARE(accessible->text(QAccessible::Name), text);
+            QCOMPARE(accessible->role(), QAccessible::MenuItem);
+            closeMenu();
+        }
+        // Nothing is selected yet: nothing to copy or cut.
+        QVERIFY(!openMenu("searchFieldCopy")->isEnabled());
+        QVERIFY(!findItem(window->contentItem(), nullptr, QStringLiteral("searchFieldCut"))->isEnabled());
+        m_harness.shoot(language + QStringLiteral("-search-menu"));
+        closeMenu();
+
+        QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+        choose("searchFieldSelectAll");
+        QCOMPARE(field->property("selectedText").toString(), QStringLiteral("Physics 2"));
+        choose("searchFieldCopy");
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("Physics 2"));
+        QCOMPARE(field->property("text").toString(), QStringLiteral("Physics 2"));
+        choose("searchFieldCut");
+        QCOMPARE(field->property("text").toString(), QString());
+        QCOMPARE(page->searchText(), QString());
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("Physics 2"));
+        choose("searchFieldPaste");
+        QCOMPARE(field->property("text").toString(), QStringLiteral("Physics 2"));
+        QCOMPARE(page->searchText(), QStringLiteral("Physics 2"));
+
+        // Shift+F10 in the field opens the same menu.
+        QTest::mouseClick(window, Qt::LeftButton, {}, onField);
+        QTRY_VERIFY(field->hasActiveFocus());
+        QTest::keyClick(window, Qt::Key_F10, Qt::ShiftModifier);
+        QTRY_VERIFY(menu->property("opened").toBool());
+        closeMenu();
+
+        QTest::qWait(300);
+        QCOMPARE(searches(), 0);
+        QCOMPARE(nav.routeNames(), QStringList({"home"}));
     }
 
     void screens_data()
