@@ -19,7 +19,9 @@
 #include "widgets/dialog_message.h"
 
 #include <QGuiApplication>
+#include <QRegularExpression>
 #include <QScopeGuard>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -391,9 +393,13 @@ private Q_SLOTS:
         saveLang(QStringLiteral("en"));
         auto *help = new HelpPage;
         QCOMPARE(help->languageCode(), QStringLiteral("en"));
-        QStringList expected{kSupportPhone1(), kSupportPhone2()};
-        expected.removeAll(QString());
-        QCOMPARE(help->supportPhones(), expected);
+        // Three numbers, as the help page writes them: digits in international form, 249 first.
+        const QStringList phones = help->supportPhones();
+        QCOMPARE(phones, QStringList({kSupportPhone1(), kSupportPhone2(), kSupportPhone3()}));
+        static const QRegularExpression international(QStringLiteral("^249[0-9]{9}$"));
+        for (const QString &phone : phones)
+            QVERIFY2(international.match(phone).hasMatch(), qPrintable(phone));
+        QCOMPARE(QSet<QString>(phones.cbegin(), phones.cend()).size(), 3);
         QCOMPARE(help->supportEmail(), kSupportEmail());
         auto *about = new AboutUsPage;
         QCOMPARE(about->appVersion(), QString::number(kAppVersion));

@@ -25,6 +25,7 @@
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -327,6 +328,22 @@ private Q_SLOTS:
 
         account->openEntry(QStringLiteral("help"));
         shoot(QStringLiteral("help"));
+        // The three support numbers, one per line, as configured.
+        const QList<QQuickItem *> phones =
+            findItemsIf(m_harness.window()->contentItem(), [](QQuickItem *item) {
+                return item->inherits("QQuickText") && item->isVisible() &&
+                       QRegularExpression(QStringLiteral("^249[0-9]{9}$"))
+                           .match(item->property("text").toString())
+                           .hasMatch();
+            });
+        QStringList shown;
+        for (QQuickItem *phone : phones)
+            shown << phone->property("text").toString();
+        QCOMPARE(shown, QStringList({kSupportPhone1(), kSupportPhone2(), kSupportPhone3()}));
+        for (qsizetype i = 1; i < phones.size(); ++i) {
+            QVERIFY(phones.at(i)->mapToScene(QPointF()).y() >=
+                    phones.at(i - 1)->mapToScene(QPointF(0, phones.at(i - 1)->height())).y());
+        }
         nav().pop();
         account->openEntry(QStringLiteral("about-us"));
         shoot(QStringLiteral("about-us"));
