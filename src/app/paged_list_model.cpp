@@ -119,11 +119,16 @@ void PagedListModel::scrollListener(bool atEnd, bool outOfRange)
         loadPageContents();
 }
 
-bool PagedListModel::canFetchMore(const QModelIndex &parent) const
+bool PagedListModel::hasNextPage() const
 {
     // Without paging data (a first page that had none, or none yet) the list is complete.
-    return !parent.isValid() && m_status == LoadStatus::Loaded && !m_loadingMore && !m_pageFailed &&
-           m_currentPage && m_totalPages && *m_currentPage != *m_totalPages && !m_nextPageUrl.isEmpty();
+    return m_status == LoadStatus::Loaded && m_currentPage && m_totalPages &&
+           *m_currentPage != *m_totalPages && !m_nextPageUrl.isEmpty();
+}
+
+bool PagedListModel::canFetchMore(const QModelIndex &parent) const
+{
+    return !parent.isValid() && !m_loadingMore && !m_pageFailed && hasNextPage();
 }
 
 void PagedListModel::fetchMore(const QModelIndex &parent)
@@ -134,26 +139,40 @@ void PagedListModel::fetchMore(const QModelIndex &parent)
 
 void PagedListModel::loadPageContents()
 {
-    if (m_status != LoadStatus::Loaded || m_loadingMore || !m_currentPage || !m_totalPages ||
-        *m_currentPage == *m_totalPages || m_nextPageUrl.isEmpty())
+    if (m_loadingMore || !hasNextPage())
         return;
     setBars(true, false);
     loadNextPage(m_nextPageUrl);
 }
 
-QCoro::Task<> PagedListModel::loadNextPage(QString url)
+QCoro::Task<bool> PagedListModel::loadUntil(int rows)
+{
+    while (rowCount() < rows) {
+        if (!hasNextPage())
+            co_return false;
+        // A page the student's scroll asked for is the same page: this request takes its place.
+        setBars(true, false);
+        const bool taken = co_await loadNextPage(m_nextPageUrl);
+        if (!taken)
+            co_return false;
+    }
+    co_return true;
+}
+
+QCoro::Task<bool> PagedListModel::loadNextPage(QString url)
 {
     const Flow flow = m_screen.startFlow(m_nextPageFlow);
     const std::optional<RequestResult> answer =
         co_await flow.request([this, &url] { return requestPage(url); });
     if (!answer)
-        co_return;
+        co_return false;
     if (!answer->isJson() || !takePage(answer->json(), false)) {
         setBars(false, true);
-        co_return;
+        co_return false;
     }
     takePosition(answer->json());
     setBars(false, false);
+    co_return true;
 }
 
 } // namespace qiro

@@ -66,6 +66,10 @@ public:
     Q_INVOKABLE void loadPageContents();
     // Every scroll of the view: at (or past) its end and not out of range, the next page loads.
     Q_INVOKABLE void scrollListener(bool atEnd, bool outOfRange);
+    // Further pages, one after another, until the list holds at least `rows` rows, with the
+    // bars of any further page. Yields whether it does; it stops when the list ends, a page
+    // fails (the error bar shows), or a newer first page or the screen's end supersedes it.
+    QCoro::Task<bool> loadUntil(int rows);
 
     [[nodiscard]] bool canFetchMore(const QModelIndex &parent) const override;
     void fetchMore(const QModelIndex &parent) override;
@@ -92,7 +96,10 @@ protected:
     virtual bool takePage(const QJsonValue &answer, bool replace) = 0;
 
 private:
-    QCoro::Task<> loadNextPage(QString url);
+    // Whether a page follows the last one loaded.
+    [[nodiscard]] bool hasNextPage() const;
+    // Yields whether the page arrived and was appended.
+    QCoro::Task<bool> loadNextPage(QString url);
     void setStatus(LoadStatus::Value status);
     void setBars(bool loadingMore, bool pageFailed);
     void setRefreshing(bool refreshing);

@@ -36,6 +36,7 @@ Column {
 
             TextField {
                 id: searchField
+                objectName: "searchField"
                 anchors.fill: parent
                 anchors.leftMargin: 20
                 anchors.rightMargin: 20
@@ -47,6 +48,53 @@ Column {
                 selectByMouse: true
                 text: header.page ? header.page.searchText : ""
                 onTextEdited: header.page.searchText = text
+                Accessible.name: Ui.t("course_search")
+
+                // The usual editing menu, from the right button or the keyboard's menu key
+                // (Shift+F10). Its edits count as typing, so the search text follows them.
+                TapHandler {
+                    acceptedButtons: Qt.RightButton
+                    onTapped: (eventPoint) => searchMenu.popup(searchField, eventPoint.position.x, eventPoint.position.y)
+                }
+                Keys.onPressed: (event) => {
+                    if (event.key === Qt.Key_Menu
+                            || (event.key === Qt.Key_F10 && (event.modifiers & Qt.ShiftModifier))) {
+                        searchMenu.popup(searchField, searchField.cursorRectangle.x, searchField.height)
+                        event.accepted = true
+                    }
+                }
+                Menu {
+                    id: searchMenu
+                    objectName: "searchFieldMenu"
+                    MenuItem {
+                        objectName: "searchFieldCopy"
+                        text: Ui.t("course_search_copy")
+                        Accessible.name: text
+                        enabled: searchField.selectedText !== ""
+                        onTriggered: searchField.copy()
+                    }
+                    MenuItem {
+                        objectName: "searchFieldCut"
+                        text: Ui.t("course_search_cut")
+                        Accessible.name: text
+                        enabled: searchField.selectedText !== ""
+                        onTriggered: searchField.cut()
+                    }
+                    MenuItem {
+                        objectName: "searchFieldPaste"
+                        text: Ui.t("course_search_paste")
+                        Accessible.name: text
+                        enabled: searchField.canPaste
+                        onTriggered: searchField.paste()
+                    }
+                    MenuItem {
+                        objectName: "searchFieldSelectAll"
+                        text: Ui.t("course_search_select_all")
+                        Accessible.name: text
+                        enabled: searchField.text !== ""
+                        onTriggered: searchField.selectAll()
+                    }
+                }
             }
         }
         Rectangle {

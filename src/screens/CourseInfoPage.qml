@@ -105,11 +105,13 @@ Rectangle {
                 spacing: 12
 
                 Text {
+                    objectName: "breadcrumb"
                     visible: !view.waiting
                     Layout.fillWidth: true
                     elide: Text.ElideRight
                     horizontalAlignment: Text.AlignLeft
-                    text: view.screen.pathName + "  ›  " + view.screen.className + "  ›  " + view.screen.courseName
+                    textFormat: Text.PlainText
+                    text: view.screen.breadcrumb
                     font.family: Ui.fontFamily
                     font.pixelSize: 14
                     color: "white"
@@ -129,18 +131,42 @@ Rectangle {
                     color: "white"
                 }
                 Bar { visible: view.waiting; Layout.preferredWidth: view.winW * 0.35; Layout.preferredHeight: 30 }
-                Text {
+                // One text per paragraph: a description may hold an Arabic and an English
+                // paragraph, and each reads and aligns in its own direction. It stays on the
+                // orange band and scrolls when longer.
+                Flickable {
+                    id: description
+                    objectName: "description"
                     visible: !view.waiting
                     Layout.fillWidth: true
-                    Layout.maximumHeight: view.winH * 0.4 - 150
-                    wrapMode: Text.Wrap
-                    elide: Text.ElideRight
-                    horizontalAlignment: Text.AlignLeft
-                    text: view.screen.details
-                    font.family: Ui.fontFamily
-                    font.pixelSize: 14
-                    color: "white"
+                    Layout.preferredHeight: Math.min(paragraphs.implicitHeight, view.winH * 0.4 - 150)
+                    contentHeight: paragraphs.implicitHeight
+                    interactive: contentHeight > height
+                    boundsBehavior: Flickable.StopAtBounds
                     clip: true
+                    ScrollBar.vertical: ScrollBar {
+                        policy: description.interactive ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
+                    }
+
+                    Column {
+                        id: paragraphs
+                        width: description.width
+                        spacing: 6
+                        Repeater {
+                            model: view.screen.detailParagraphs
+                            Text {
+                                required property string modelData
+                                objectName: "descriptionParagraph"
+                                width: paragraphs.width
+                                wrapMode: Text.Wrap
+                                textFormat: Text.PlainText
+                                text: modelData
+                                font.family: Ui.fontFamily
+                                font.pixelSize: 14
+                                color: "white"
+                            }
+                        }
+                    }
                 }
                 Repeater {
                     model: view.waiting ? 3 : 0
@@ -182,9 +208,12 @@ Rectangle {
                             }
                         }
                         Text {
+                            objectName: "teacherLine"
                             Layout.fillWidth: true
                             wrapMode: Text.Wrap
-                            text: Ui.t("teacher") + ": " + view.screen.teacherName
+                            horizontalAlignment: Text.AlignLeft
+                            textFormat: Text.PlainText
+                            text: view.screen.teacherLine
                             font.family: Ui.fontFamily
                             font.pixelSize: 24
                             color: "#212121"

@@ -12,10 +12,10 @@ Rectangle {
 
     color: Ui.background
 
-    // Testing or connected: the logo above the spinner.
+    // Testing or loading: the logo above the spinner.
     ColumnLayout {
         anchors.fill: parent
-        visible: !view.screen.connectionFailed
+        visible: !view.screen.failureShown
         spacing: 0
 
         Item { Layout.fillHeight: true }
@@ -35,11 +35,11 @@ Rectangle {
         Item { Layout.fillHeight: true }
     }
 
-    // The last test failed: the message and the retry button.
+    // The last test failed, or the loading run stopped: the message and the retry button.
     ColumnLayout {
         anchors.centerIn: parent
         width: Math.min(parent.width - 48, 480)
-        visible: view.screen.connectionFailed
+        visible: view.screen.failureShown
         spacing: 16
 
         Text {
@@ -60,12 +60,16 @@ Rectangle {
         }
         Rectangle {
             id: retryButton
+            objectName: "retryButton"
             Layout.alignment: Qt.AlignHCenter
             Layout.minimumWidth: 60
             Layout.preferredWidth: Math.max(60, retryLabel.implicitWidth + 48)
             Layout.preferredHeight: 48
             radius: 4
             color: retryArea.pressed ? Qt.darker(Ui.lightGreen, 1.1) : Ui.lightGreen
+            Accessible.role: Accessible.Button
+            Accessible.name: Ui.t("try_again")
+            Accessible.onPressAction: view.screen.retry()
 
             Text {
                 id: retryLabel

@@ -30,6 +30,7 @@ Rectangle {
 
     Rectangle {
         id: appBar
+        objectName: "appBar"
         anchors.top: parent.top
         anchors.left: parent.left
         anchors.right: parent.right
@@ -105,7 +106,12 @@ Rectangle {
                 TabButton {
                     id: tabButton
                     required property var modelData
-                    height: 72
+                    // Only an implicit height: the bar sizes itself from it and then gives every
+                    // button its own height, so the selected tab's line lies on the bar's bottom
+                    // edge. A fixed height taller than the bar (as with Latin labels) drew the
+                    // line below the bar, white on the near-white page.
+                    implicitHeight: Math.max(72, implicitContentHeight + topPadding + bottomPadding)
+                    Accessible.name: Ui.t(tabButton.modelData.label)
                     contentItem: Column {
                         spacing: 4
                         Text {

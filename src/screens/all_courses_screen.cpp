@@ -2,6 +2,7 @@
 
 #include "app/my_app.h"
 #include "app/view_url.h"
+#include "language/translations.h"
 #include "screens/course_info_screen.h"
 #include "screens/filters_screen.h"
 #include "services/qiro_restfulapi.h"
@@ -16,6 +17,16 @@
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace qiro {
+
+namespace {
+
+// The service answered with an HTTP error (a status instead of a course list): nothing to show.
+bool isHttpError(const RequestResult &answer)
+{
+    return answer.isStatus() || answer.isAbsent();
+}
+
+} // namespace
 
 QUrl SearchingDialog::viewUrl() const
 {
@@ -107,6 +118,11 @@ QCoro::Task<bool> AllCoursePage::fillCourseData(RequestResult response)
     co_return parsed;
 }
 
+void AllCoursePage::reportFailedLoad()
+{
+    m_app.navigator()->showMessage(Translations::text(QStringLiteral("course_search_failed")));
+}
+
 void AllCoursePage::selectClass(int identifier)
 {
     if (identifier != m_selectedClass) {
@@ -134,8 +150,17 @@ QCoro::Task<> AllCoursePage::searchFlow()
         co_await flow.request([this] { return ApiModel().getCourseByName(m_searchText); });
     if (!answer)
         co_return;
-    // A request that failed, or an answer that is not a course list, leaves the dialog open
-    // until the student clicks outside it.
+    if (isHttpError(*answer)) {
+        // The search has ended: the dialog goes, the courses shown before stay, and the student
+        // is told the search failed.
+        if (dialog && dialog->navigator())
+            dialog->navigator()->close(dialog);
+        reportFailedLoad();
+        Q_EMIT flowFinished();
+        co_return;
+    }
+    // No connection, or an answer that is not a course list, leaves the dialog open until the
+    // student clicks outside it.
     const bool nullAnswer = answer->isJson() && answer->json().isNull();
     bool shown = !answer->isFailure() && nullAnswer;
     if (!answer->isFailure() && !nullAnswer) {
@@ -163,9 +188,13 @@ QCoro::Task<> AllCoursePage::filterFlow()
     if (!flow)
         co_return;
     if (const std::optional<RequestResult> response = FiltersScreen::responseFromResult(result)) {
-        co_await fillCourseData(*response);
-        if (!flow)
-            co_return;
+        if (isHttpError(*response)) {
+            reportFailedLoad();
+        } else {
+            co_await fillCourseData(*response);
+            if (!flow)
+                co_return;
+        }
     }
     Q_EMIT flowFinished();
 }
@@ -186,8 +215,10 @@ QCoro::Task<> AllCoursePage::refreshFlow()
         co_await flow.request([] { return ApiModel().getAllCourse(); });
     if (!answer)
         co_return;
-    // A request that fails changes nothing.
-    if (!answer->isFailure()) {
+    // No connection changes nothing; an HTTP error keeps the courses shown and says so.
+    if (isHttpError(*answer)) {
+        reportFailedLoad();
+    } else if (!answer->isFailure()) {
         co_await fillCourseData(*answer);
         if (!flow)
             co_return;

@@ -98,7 +98,8 @@ public:
     void setRefreshHoldMs(int ms) { m_refreshHoldMs = ms; }
 
     // The running flows, for tests: each completes when its flow is over. The refresh loads the
-    // whole catalogue again and shows it; a request that fails changes nothing.
+    // whole catalogue again and shows it. A request that fails changes nothing; one that gets an
+    // HTTP error keeps the list too and tells the student.
     QCoro::Task<> searchFlow();
     QCoro::Task<> filterFlow();
     QCoro::Task<> refreshFlow();
@@ -126,6 +127,9 @@ private:
 
     [[nodiscard]] Flow startFlow(Flows flow);
     void setRefreshing(bool refreshing);
+    // A search, filter or refresh got an HTTP error: the list shown stays and the message bar
+    // says the courses could not be loaded.
+    void reportFailedLoad();
 
     MyApp &m_app;
     QPointer<Screen> m_host;

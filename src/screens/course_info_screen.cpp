@@ -2,6 +2,8 @@
 
 #include "app/my_app.h"
 #include "app/view_url.h"
+#include "language/bidi_text.h"
+#include "language/translations.h"
 #include "screens/course_section_screen.h"
 #include "services/qiro_restfulapi.h"
 
@@ -56,6 +58,7 @@ CourseInfoPage::CourseInfoPage(MyApp &app, int courseId, std::optional<QString> 
 {
     // First shown: the details are requested. Deferred, so the navigator has the screen first.
     QTimer::singleShot(0, this, [this] { redraw(); });
+    connect(&m_app, &MyApp::languageChanged, this, &CourseInfoPage::joinedTextsChanged);
 }
 
 CourseInfoPage::~CourseInfoPage() = default;
@@ -63,6 +66,26 @@ CourseInfoPage::~CourseInfoPage() = default;
 QUrl CourseInfoPage::viewUrl() const
 {
     return qiro::viewUrl(QStringLiteral("screens/CourseInfoPage.qml"));
+}
+
+QStringList CourseInfoPage::detailParagraphs() const
+{
+    return bidi::paragraphs(m_details);
+}
+
+QString CourseInfoPage::breadcrumb() const
+{
+    // Names of either script may stand side by side (an Arabic path, an English course name);
+    // joined plainly, their digits, punctuation and the arrows between them would be reordered
+    // with their neighbours.
+    return bidi::joinIsolated({m_pathName, m_className, m_courseName}, QStringLiteral("  \u203A  "),
+                              m_app.rightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
+}
+
+QString CourseInfoPage::teacherLine() const
+{
+    return bidi::joinIsolated({Translations::text(QStringLiteral("teacher")), m_teacherName},
+                              QStringLiteral(": "), m_app.rightToLeft() ? Qt::RightToLeft : Qt::LeftToRight);
 }
 
 void CourseInfoPage::setViewState(LoadStatus::Value state)
@@ -140,6 +163,7 @@ void CourseInfoPage::takeDetails(const Details &details)
     m_course = CourseContext::make(m_courseId, details.courseName, details.userSubscribed,
                                    details.enrolmentMethods, details.userEnrolmentInfo);
     Q_EMIT detailsChanged();
+    Q_EMIT joinedTextsChanged();
 }
 
 void CourseInfoPage::redraw()

@@ -7,6 +7,7 @@
 
 #include <QJsonValue>
 #include <QString>
+#include <QStringList>
 #include <QtQml/qqmlregistration.h>
 #include <optional>
 #include <qcoro/qcorotask.h>
@@ -30,6 +31,12 @@ class CourseInfoPage final : public qiro::Screen
     Q_PROPERTY(QString className READ className NOTIFY detailsChanged)
     Q_PROPERTY(QString pathName READ pathName NOTIFY detailsChanged)
     Q_PROPERTY(QString details READ details NOTIFY detailsChanged)
+    // The description cut into paragraphs, so that each is laid out in its own direction.
+    Q_PROPERTY(QStringList detailParagraphs READ detailParagraphs NOTIFY detailsChanged)
+    // Lines joined from texts of either script, which read in the language's direction while each
+    // text keeps its own: path, class and course name; the "teacher" label and the teacher's name.
+    Q_PROPERTY(QString breadcrumb READ breadcrumb NOTIFY joinedTextsChanged)
+    Q_PROPERTY(QString teacherLine READ teacherLine NOTIFY joinedTextsChanged)
     Q_PROPERTY(QString teacherName READ teacherName NOTIFY detailsChanged)
     Q_PROPERTY(QString teacherImage READ teacherImage NOTIFY detailsChanged)
     Q_PROPERTY(int sectionCount READ sectionCount NOTIFY detailsChanged)
@@ -57,6 +64,9 @@ public:
     [[nodiscard]] QString className() const { return m_className; }
     [[nodiscard]] QString pathName() const { return m_pathName; }
     [[nodiscard]] QString details() const { return m_details; }
+    [[nodiscard]] QStringList detailParagraphs() const;
+    [[nodiscard]] QString breadcrumb() const;
+    [[nodiscard]] QString teacherLine() const;
     [[nodiscard]] QString teacherName() const { return m_teacherName; }
     [[nodiscard]] QString teacherImage() const { return m_teacherImage; }
     [[nodiscard]] int sectionCount() const { return m_sectionCount; }
@@ -85,6 +95,7 @@ public:
 Q_SIGNALS:
     void viewStateChanged();
     void detailsChanged();
+    void joinedTextsChanged();
     void retryStateChanged();
     // A details request was answered (or failed), for tests.
     void courseInfoAnswered();

@@ -240,13 +240,20 @@ QCoro::Task<> CourseSectionContentPage::reloadAndScroll()
 {
     const Flow flow = startFlow();
     const bool current = co_await m_lessons->load();
-    if (!current || !flow)
+    if (!current || !flow || !m_lessonIndex)
+        co_return;
+    // The reload starts from page 1, and the playing lesson may lie further on: pages follow
+    // until it is in the list. A list that ends before it, or a page that fails, leaves nothing
+    // to scroll to.
+    const bool inList = co_await m_lessons->loadUntil(*m_lessonIndex + 1);
+    if (!inList || !flow)
         co_return;
     const bool waited = co_await flow.sleep(std::chrono::milliseconds(m_scrollDelayMs));
     if (!waited)
         co_return;
-    // Only a list on screen is scrolled: not in full-screen mode, not in place of an error.
-    if (m_fullScreen || m_lessons->status() != LoadStatus::Loaded || !m_lessonIndex)
+    // Only a list on screen is scrolled (not in full-screen mode, not in place of an error), and
+    // only while it holds the lesson (a pull meanwhile starts it from page 1 again).
+    if (m_fullScreen || m_lessons->status() != LoadStatus::Loaded || *m_lessonIndex >= m_lessons->rowCount())
         co_return;
     Q_EMIT scrollToLessonRequested(*m_lessonIndex * kLessonItemExtent);
 }

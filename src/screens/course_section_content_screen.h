@@ -146,7 +146,8 @@ Q_SIGNALS:
 private:
     void initPlayer();
     void loadVideo(const QUrl &link);
-    // Reloads the first page, takes its paging data, and then brings the chosen lesson into view.
+    // Reloads the first page, takes its paging data, loads further pages until the chosen lesson
+    // is in the list again, and then brings it into view.
     QCoro::Task<> reloadAndScroll();
     void onClosed();
     // A new screen of this kind for another lesson (or the same one) of this section.

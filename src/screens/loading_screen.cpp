@@ -64,8 +64,21 @@ void LoadingScreen::setConnectionFailed(bool failed)
 {
     if (m_connectionFailed == failed)
         return;
+    const bool shownBefore = failureShown();
     m_connectionFailed = failed;
     Q_EMIT connectionFailedChanged();
+    if (failureShown() != shownBefore)
+        Q_EMIT failureShownChanged();
+}
+
+void LoadingScreen::setRunState(RunState state)
+{
+    if (m_runState == state)
+        return;
+    const bool shownBefore = failureShown();
+    m_runState = state;
+    if (failureShown() != shownBefore)
+        Q_EMIT failureShownChanged();
 }
 
 void LoadingScreen::retry()
@@ -108,10 +121,10 @@ QCoro::Task<> LoadingScreen::checkData()
 {
     if (m_runState == RunState::Running)
         co_return;
-    m_runState = RunState::Running;
+    setRunState(RunState::Running);
     const Flow flow = startFlow(LoadFlow);
     RecordLists &records = m_app.records();
-    auto stop = [this] { m_runState = RunState::Stopped; };
+    auto stop = [this] { setRunState(RunState::Stopped); };
 
     authToken() = getAuthToken().value_or(QString());
 
@@ -153,7 +166,7 @@ QCoro::Task<> LoadingScreen::checkData()
         co_return stop();
     auto *home = new NavigationHomeScreen(m_app, m_courseResponse, m_userRecord, 0);
     nav->push(home, QStringLiteral("loading-screen"));
-    m_runState = RunState::Finished;
+    setRunState(RunState::Finished);
 
     co_await runUpdateCheck(home);
 }

@@ -23,8 +23,12 @@ class LoadingScreen final : public qiro::Screen
     QML_UNCREATABLE("a screen is opened by the program")
     // Idle: the retry button shows its label; Busy: it shows a progress indicator.
     Q_PROPERTY(qiro::RetryState::Value retryState READ retryState NOTIFY retryStateChanged)
-    // The last reachability test failed: the failure view with the retry button shows.
+    // The last reachability test failed.
     Q_PROPERTY(bool connectionFailed READ connectionFailed NOTIFY connectionFailedChanged)
+    // The failure view with the retry button shows: the last reachability test failed, or the
+    // loading run stopped at a request that failed (the service answered the test, then failed
+    // us; without a retry the spinner would stay for ever).
+    Q_PROPERTY(bool failureShown READ failureShown NOTIFY failureShownChanged)
 
 public:
     // The retry button's hold, and how long before the next test.
@@ -38,8 +42,10 @@ public:
 
     [[nodiscard]] RetryState::Value retryState() const { return m_retryState; }
     [[nodiscard]] bool connectionFailed() const { return m_connectionFailed; }
+    [[nodiscard]] bool failureShown() const { return m_connectionFailed || m_runState == RunState::Stopped; }
 
-    // The retry button: busy, a new test now, and another when its 30-second timer fires.
+    // The retry button: busy, a new test now, and another when its 30-second timer fires. A
+    // test that passes starts a stopped loading run again.
     Q_INVOKABLE void retry();
 
     // The loading run: stored token, courses, class bar, advertisements, the user, then the main
@@ -65,6 +71,7 @@ public:
 Q_SIGNALS:
     void retryStateChanged();
     void connectionFailedChanged();
+    void failureShownChanged();
     // A reachability test ended (for tests and the benchmark).
     void connectivityTested(bool reachable);
 
@@ -85,6 +92,7 @@ private:
     QCoro::Task<> runUpdateCheck(QPointer<NavigationHomeScreen> home);
     void setRetryState(RetryState::Value state);
     void setConnectionFailed(bool failed);
+    void setRunState(RunState state);
 
     MyApp &m_app;
     RetryState::Value m_retryState = RetryState::Idle;

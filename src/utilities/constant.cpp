@@ -61,6 +61,10 @@ QString kSupportPhone2()
 {
     return QString::fromUtf8(deployment::kSupportPhone2);
 }
+QString kSupportPhone3()
+{
+    return QString::fromUtf8(deployment::kSupportPhone3);
+}
 QString kSupportEmail()
 {
     return QString::fromUtf8(deployment::kSupportEmail);

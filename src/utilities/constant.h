@@ -24,6 +24,7 @@ void setQiroRestFulApiURL(const QString &url);
 [[nodiscard]] QString kAdsShortNumber();
 [[nodiscard]] QString kSupportPhone1();
 [[nodiscard]] QString kSupportPhone2();
+[[nodiscard]] QString kSupportPhone3();
 [[nodiscard]] QString kSupportEmail();
 
 } // namespace qiro

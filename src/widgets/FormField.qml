@@ -20,6 +20,9 @@ ColumnLayout {
     property string endText: ""
     property int maximumLength: 32767
     property bool showCounter: false
+    // The number after the counter's "/". A limit the program keeps for typing only goes here
+    // instead of maximumLength, which would shorten a longer text the field is given.
+    property int counterLimit: maximumLength
     property int inputHints: Qt.ImhNone
     property alias text: input.text
     property alias input: input
@@ -27,6 +30,14 @@ ColumnLayout {
     // The student changed the text (not the program).
     signal edited(string text)
     signal accepted()
+
+    // The program refused the student's last edit: the field shows `kept` again, with the
+    // cursor back where the refused text would have begun.
+    function refuseEdit(kept) {
+        const cursor = input.cursorPosition - (input.length - kept.length)
+        input.text = kept
+        input.cursorPosition = Math.max(0, Math.min(cursor, kept.length))
+    }
 
     spacing: 4
 
@@ -123,7 +134,7 @@ ColumnLayout {
         Item { Layout.fillWidth: true; visible: !field.showError }
         Text {
             visible: field.showCounter
-            text: input.length + "/" + field.maximumLength
+            text: input.length + "/" + field.counterLimit
             font.family: Ui.fontFamily
             font.pixelSize: 12
             color: "#757575"

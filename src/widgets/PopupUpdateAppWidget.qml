@@ -66,6 +66,9 @@ Item {
                 radius: 4
                 color: updateArea.pressed ? Qt.darker(Ui.deepOrangeAccent, 1.1) : Ui.deepOrangeAccent
                 border.color: "#22000000"
+                Accessible.role: Accessible.Button
+                Accessible.name: updateLabel.text
+                Accessible.onPressAction: view.screen.updateNow()
 
                 Text {
                     id: updateLabel

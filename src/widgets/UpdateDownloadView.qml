@@ -5,12 +5,14 @@ import QtQuick.Layouts
 import Qiro
 import Qiro.Core
 
-// The download's progress, then "install_update".
+// The download's progress, then "install_update"; a download that failed says so and offers
+// to try again or to leave.
 Rectangle {
     id: view
 
     required property UpdateDownloadViewState screen
     readonly property InstallerDownload download: screen.download
+    readonly property bool failed: view.download !== null && view.download.failed
 
     width: Math.max(300, (Window.window ? Window.window.width : 800) * 0.5)
     height: 250
@@ -41,7 +43,7 @@ Rectangle {
         anchors.centerIn: parent
         width: parent.width - 48
         spacing: 16
-        visible: view.download && !view.download.downloading
+        visible: view.download && !view.download.downloading && !view.failed
 
         Text {
             Layout.alignment: Qt.AlignHCenter
@@ -77,11 +79,97 @@ Rectangle {
                 font.family: Ui.fontFamily
                 font.pixelSize: 16
             }
+            Accessible.role: Accessible.Button
+            Accessible.name: installLabel.text
+            Accessible.onPressAction: view.download.openInstaller()
+
             MouseArea {
                 id: installArea
                 anchors.fill: parent
                 cursorShape: Qt.PointingHandCursor
                 onClicked: view.download.openInstaller()
+            }
+        }
+    }
+
+    ColumnLayout {
+        objectName: "downloadFailed"
+        anchors.centerIn: parent
+        width: parent.width - 48
+        spacing: 16
+        visible: view.failed
+
+        Text {
+            Layout.alignment: Qt.AlignHCenter
+            text: "\ue000"
+            font.family: Ui.iconFont
+            font.pixelSize: 40
+            color: Ui.error
+        }
+        Text {
+            Layout.fillWidth: true
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            text: Ui.t("download_failed_msg")
+            font.family: Ui.fontFamily
+            font.pixelSize: 16
+            color: "black"
+        }
+        Row {
+            Layout.alignment: Qt.AlignHCenter
+            spacing: 16
+
+            Rectangle {
+                objectName: "downloadRetry"
+                width: Math.max(88, retryLabel.implicitWidth + 32)
+                height: 36
+                radius: 4
+                color: retryArea.pressed ? Qt.darker(Ui.deepOrangeAccent, 1.1) : Ui.deepOrangeAccent
+                Accessible.role: Accessible.Button
+                Accessible.name: retryLabel.text
+                Accessible.onPressAction: view.download.retry()
+
+                Text {
+                    id: retryLabel
+                    anchors.centerIn: parent
+                    text: Ui.t("try_again")
+                    color: "white"
+                    font.family: Ui.fontFamily
+                    font.pixelSize: 16
+                }
+                MouseArea {
+                    id: retryArea
+                    anchors.fill: parent
+                    cursorShape: Qt.PointingHandCursor
+                    onClicked: view.download.retry()
+                }
+            }
+            Rectangle {
+                objectName: "downloadClose"
+                width: Math.max(88, closeLabel.implicitWidth + 32)
+                height: 36
+                radius: 4
+                color: closeArea.pressed ? "#14000000" : "white"
+                border.width: 1
+                border.color: Ui.grey
+                Accessible.role: Accessible.Button
+                Accessible.name: closeLabel.text
+                Accessible.onPressAction: view.screen.closeUpdate()
+
+                Text {
+                    id: closeLabel
+                    anchors.centerIn: parent
+                    text: Ui.t("download_close")
+                    color: "#424242"
+                    font.family: Ui.fontFamily
+                    font.pixelSize: 16
+                }
+                MouseArea {
+                    id: closeArea
+                    anchors.fill: parent
+                    cursorShape: Qt.PointingHandCursor
+                    onClicked: view.screen.closeUpdate()
+                }
             }
         }
     }

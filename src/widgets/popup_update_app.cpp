@@ -12,6 +12,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
 #include <QUrl>
+#include <algorithm>
 
 namespace qiro {
 
@@ -57,11 +58,16 @@ QString InstallerDownload::safeFileName(const QString &appPath)
     const QString name = appPath.mid(appPath.lastIndexOf(QLatin1Char('/')) + 1);
     if (name.isEmpty() || name == QStringLiteral(".") || name == QStringLiteral(".."))
         return {};
+    // The characters Windows refuses in a file name are refused on every system, so that the
+    // installer saved here is the one a Windows student would get.
+    static const QString refused = QStringLiteral("/\\:?*<>|\"");
     for (const QChar c : name) {
-        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(':') || c.unicode() < 0x20 ||
-            c.unicode() == 0x7f)
+        if (refused.contains(c) || c.unicode() < 0x20 || c.unicode() == 0x7f)
             return {};
     }
+    // Windows drops a trailing dot or blank: the file would not be the one named.
+    if (name.endsWith(QLatin1Char('.')) || name.endsWith(QLatin1Char(' ')))
+        return {};
     if (isReservedDeviceName(name))
         return {};
     return name;
@@ -72,7 +78,7 @@ QString InstallerDownload::percentText(qint64 received, qint64 total)
     if (total <= 0)
         return QStringLiteral("0");
     // Integer arithmetic: 999999 of 1000000 is 99, never rounded up to 100.
-    return QString::number(received * 100 / total);
+    return QString::number(std::clamp<qint64>(received, 0, total) * 100 / total);
 }
 
 void InstallerDownload::start()
@@ -113,12 +119,24 @@ void InstallerDownload::start()
     connect(m_reply, &QNetworkReply::finished, this, &InstallerDownload::onFinished);
 }
 
+bool InstallerDownload::isSuccessfulAnswer() const
+{
+    return m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() == 200;
+}
+
 void InstallerDownload::onReadyRead()
 {
     const QByteArray chunk = m_reply->readAll();
-    if (chunk.isEmpty())
+    // An error page is not the installer: its bytes are dropped, and the answer fails when it
+    // has ended.
+    if (chunk.isEmpty() || !isSuccessfulAnswer())
         return;
-    if (!m_file || m_file->write(chunk) != chunk.size()) {
+    // An answer that says it is longer than the installer cannot be it.
+    bool lengthKnown = false;
+    const qint64 length = m_reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&lengthKnown);
+    // Nor can bytes beyond the announced size: never more than 100 %.
+    if (!m_file || (lengthKnown && length > m_appSize) || m_received + chunk.size() > m_appSize ||
+        m_file->write(chunk) != chunk.size()) {
         m_reply->abort();
         return;
     }
@@ -132,10 +150,10 @@ void InstallerDownload::onReadyRead()
 void InstallerDownload::onFinished()
 {
     QNetworkReply *reply = m_reply;
+    if (reply->error() == QNetworkReply::NoError && reply->bytesAvailable() > 0 && m_file)
+        onReadyRead();
     m_reply.clear();
     reply->deleteLater();
-    if (reply->bytesAvailable() > 0 && m_file)
-        onReadyRead();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (reply->error() != QNetworkReply::NoError || status != 200 || !m_file || m_received != m_appSize ||
         !m_file->commit()) {
@@ -149,9 +167,25 @@ void InstallerDownload::onFinished()
 
 void InstallerDownload::fail()
 {
+    // The view says it failed instead of showing a progress that no longer moves.
     m_failed = true;
+    m_downloading = false;
     Q_EMIT changed();
     Q_EMIT finished(false);
+}
+
+void InstallerDownload::retry()
+{
+    if (!m_failed)
+        return;
+    m_failed = false;
+    m_downloading = true;
+    m_received = 0;
+    m_progressFraction = 0;
+    m_progressText = QStringLiteral("0");
+    m_filePath.clear();
+    Q_EMIT changed();
+    start();
 }
 
 void InstallerDownload::complete()
@@ -165,7 +199,7 @@ void InstallerDownload::complete()
 
 void InstallerDownload::openInstaller()
 {
-    if (m_filePath.isEmpty() || m_downloading)
+    if (m_filePath.isEmpty() || m_downloading || m_failed)
         return;
     if (!installerSignatureTrusted(m_filePath)) {
         m_unverified = true;
@@ -193,22 +227,33 @@ void PopupUpdateAppWidget::updateNow()
 {
     if (!navigator())
         return;
-    // A download still running is shown again rather than started twice.
-    if (!m_download || m_download->failed()) {
-        if (m_download)
-            m_download->deleteLater();
+    // A download still running is shown again rather than started twice; a failed one starts
+    // again.
+    if (!m_download) {
         m_download = new InstallerDownload(m_appPath, m_appSize, this);
         Q_EMIT downloadChanged();
-        navigator()->push(new UpdateDownloadView(m_download), QStringLiteral("update-download"));
+        navigator()->push(new UpdateDownloadView(m_download, this), QStringLiteral("update-download"));
         m_download->start();
         return;
     }
-    navigator()->push(new UpdateDownloadView(m_download), QStringLiteral("update-download"));
+    navigator()->push(new UpdateDownloadView(m_download, this), QStringLiteral("update-download"));
+    m_download->retry();
 }
 
-UpdateDownloadView::UpdateDownloadView(InstallerDownload *download, QObject *parent)
-    : Screen(parent), m_download(download)
+UpdateDownloadView::UpdateDownloadView(InstallerDownload *download, Screen *origin, QObject *parent)
+    : Screen(parent), m_download(download), m_origin(origin)
 {
+}
+
+void UpdateDownloadView::closeUpdate()
+{
+    Navigator *nav = navigator();
+    if (!nav)
+        return;
+    const QPointer<Screen> origin = m_origin;
+    nav->close(this);
+    if (origin && origin->navigator() == nav)
+        nav->close(origin);
 }
 
 QUrl UpdateDownloadView::viewUrl() const

@@ -25,7 +25,8 @@ class InstallerDownload : public QObject
     Q_PROPERTY(QString progressText READ progressText NOTIFY changed)
     Q_PROPERTY(double progressFraction READ progressFraction NOTIFY changed)
     Q_PROPERTY(QString filePath READ filePath NOTIFY changed)
-    // The download could not start or ended without a complete file.
+    // The download could not start or ended without a complete file; it is no longer running
+    // (downloading is false) until it is tried again.
     Q_PROPERTY(bool failed READ failed NOTIFY changed)
     // The file is complete but its signature could not be verified: it is not opened.
     Q_PROPERTY(bool unverified READ unverified NOTIFY changed)
@@ -34,15 +35,17 @@ public:
     InstallerDownload(QString appPath, qint64 appSize, QObject *parent = nullptr);
     ~InstallerDownload() override;
 
-    // The installer's file name: everything after the last "/" of the address (a query there
-    // is part of it). Empty when the address is not https or the name could reach outside the
-    // documents folder or name a device.
+    // The installer's file name: everything after the last "/" of the address. Empty when the
+    // address is not https or the name could reach outside the documents folder, name a device,
+    // or could not be created on Windows (a query after that "/" makes it such a name).
     [[nodiscard]] static QString safeFileName(const QString &appPath);
-    // The share written as whole per cent (250000 of 1000000 is "25").
+    // The share written as whole per cent (250000 of 1000000 is "25"), never above 100.
     [[nodiscard]] static QString percentText(qint64 received, qint64 total);
 
     // Opens a complete earlier download, or downloads the file.
     void start();
+    // A failed download starts again from nothing ("try_again").
+    Q_INVOKABLE void retry();
     // Hands the stored file to the system again ("install_update").
     Q_INVOKABLE void openInstaller();
 
@@ -61,6 +64,8 @@ Q_SIGNALS:
 private:
     void onReadyRead();
     void onFinished();
+    // Only the bytes of a successful answer are counted and written.
+    [[nodiscard]] bool isSuccessfulAnswer() const;
     void fail();
     void complete();
 
@@ -122,14 +127,20 @@ class UpdateDownloadView final : public qiro::Screen
     Q_PROPERTY(qiro::InstallerDownload *download READ download CONSTANT)
 
 public:
-    explicit UpdateDownloadView(InstallerDownload *download, QObject *parent = nullptr);
+    // `origin`: the popup the download was started from, which the way out closes too.
+    explicit UpdateDownloadView(InstallerDownload *download, Screen *origin = nullptr,
+                                QObject *parent = nullptr);
 
     [[nodiscard]] QUrl viewUrl() const override;
     [[nodiscard]] RouteKind kind() const override { return RouteKind::Dialog; }
     [[nodiscard]] InstallerDownload *download() const { return m_download; }
 
+    // The way out of a failed download: this view and the popup under it close.
+    Q_INVOKABLE void closeUpdate();
+
 private:
     QPointer<InstallerDownload> m_download;
+    QPointer<Screen> m_origin;
 };
 
 } // namespace qiro

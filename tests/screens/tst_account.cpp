@@ -19,7 +19,9 @@
 #include "widgets/dialog_message.h"
 
 #include <QGuiApplication>
+#include <QRegularExpression>
 #include <QScopeGuard>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -218,14 +220,98 @@ private Q_SLOTS:
         QSignalSpy done(profile, &ProfileScreen::flowFinished);
         QVERIFY(done.wait());
         QCOMPARE(profile->loadState(), LoadStatus::Loaded);
-        QCOMPARE(profile->fullName(), QStringLiteral("A name longer than"));
+        // Whole: the limit is for typing, not for what the account already holds.
+        QCOMPARE(profile->fullName(), QStringLiteral("A name longer than eighteen"));
         QCOMPARE(profile->phoneNumber(), QStringLiteral("249912345678"));
         QCOMPARE(profile->email(), QStringLiteral("a@b.cd"));
         QVERIFY(m_service->requests().first().header("Authorization") == "Bearer tok");
-        profile->setFullNameInput(QStringLiteral("1234567890123456789012"));
-        QCOMPARE(profile->fullName().size(), ProfileScreen::kMaxNameLength);
         profile->openChangePassword();
         QVERIFY(qobject_cast<ChangePasswordScreen *>(nav().top()));
+    }
+
+    // The name field's limit of 18 holds for typing: an edit that makes a name longer than 18
+    // grow is refused, whatever the name was; shortening is always allowed.
+    void profileNameTypingLimit_data()
+    {
+        QTest::addColumn<QString>("loaded");
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<bool>("accepted");
+        const QString longName = QStringLiteral("Khalid Ahmed Mohamed Osman");
+        const QString eighteen = QStringLiteral("Amna Osman Ibrahim");
+        QTest::newRow("long name, one character deleted") << longName << longName.chopped(1) << true;
+        QTest::newRow("long name, cut to 18") << longName << longName.left(18) << true;
+        QTest::newRow("long name, one character replaced")
+            << longName << QStringLiteral("Khalid Ahmed Mohamed Osmen") << true;
+        QTest::newRow("long name, one character typed") << longName << longName + QLatin1Char('a') << false;
+        QTest::newRow("long name, a character typed inside")
+            << longName << QStringLiteral("Khalid Ahmed  Mohamed Osman") << false;
+        QTest::newRow("18, one more typed") << eighteen << eighteen + QLatin1Char('a') << false;
+        QTest::newRow("17, the 18th typed") << eighteen.chopped(1) << eighteen << true;
+        QTest::newRow("short name, a long paste") << QStringLiteral("Amna") << longName << false;
+    }
+    void profileNameTypingLimit()
+    {
+        QFETCH(QString, loaded);
+        QFETCH(QString, edit);
+        QFETCH(bool, accepted);
+        m_service->on("GET", QStringLiteral("/auth/user"),
+                      FakeResponse::json(userWith(loaded, "249912345678", "a@b.cd")));
+        auto *profile = new ProfileScreen(*m_app);
+        nav().push(profile, QStringLiteral("profile"));
+        QSignalSpy done(profile, &ProfileScreen::flowFinished);
+        QVERIFY(done.wait());
+        QCOMPARE(profile->fullName(), loaded);
+        QCOMPARE(profile->setFullNameInput(edit), accepted);
+        QCOMPARE(profile->fullName(), accepted ? edit : loaded);
+    }
+
+    // A confirm sends the name the student sees, not one cut to the typing limit: the account
+    // must not lose the end of a long name when only the language changed.
+    void profileConfirmKeepsALongName_data()
+    {
+        QTest::addColumn<QString>("edit");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("sent");
+        const QString longName = QStringLiteral("Khalid Ahmed Mohamed Osman");
+        QTest::newRow("unchanged") << QString() << QStringLiteral("ar") << longName;
+        QTest::newRow("only the language changed") << QString() << QStringLiteral("en") << longName;
+        QTest::newRow("one character deleted")
+            << QStringLiteral("Khalid Ahmed Mohamed Osma") << QStringLiteral("ar")
+            << QStringLiteral("Khalid Ahmed Mohamed Osma");
+    }
+    void profileConfirmKeepsALongName()
+    {
+        QFETCH(QString, edit);
+        QFETCH(QString, language);
+        QFETCH(QString, sent);
+        saveLang(QStringLiteral("ar"));
+        m_app->initLanguageTranslation();
+        m_service->on(
+            "GET", QStringLiteral("/auth/user"),
+            FakeResponse::json(userWith("Khalid Ahmed Mohamed Osman", "249912345678", "k@qiro.test")));
+        m_service->on("POST", QStringLiteral("/auth/update/user/info"),
+                      FakeResponse::json(QJsonObject{{"status", 1}}));
+        auto *profile = new ProfileScreen(*m_app);
+        nav().push(profile, QStringLiteral("profile"));
+        QSignalSpy done(profile, &ProfileScreen::flowFinished);
+        QVERIFY(done.wait());
+        if (!edit.isEmpty())
+            QVERIFY(profile->setFullNameInput(edit));
+        profile->setLanguage(language);
+        profile->confirm();
+        QVERIFY(done.wait());
+
+        QCOMPARE(m_service->requestCount(), 2);
+        const RecordedRequest update = m_service->requests().last();
+        QCOMPARE(update.method, QByteArray("POST"));
+        QCOMPARE(update.path, QStringLiteral("/api/auth/update/user/info"));
+        QCOMPARE(update.query().queryItemValue(QStringLiteral("full_name"), QUrl::FullyDecoded), sent);
+        QCOMPARE(update.query().queryItemValue(QStringLiteral("email"), QUrl::FullyDecoded),
+                 QStringLiteral("k@qiro.test"));
+        QCOMPARE(getLang(), std::optional<QString>(language));
+        QCOMPARE(qobject_cast<DialogMessage *>(nav().top())->textKeys(),
+                 QStringList{QStringLiteral("profile_change_saved")});
+        QCOMPARE(profile->fullName(), sent);
     }
 
     void profileLoadFailureShowsError()
@@ -307,9 +393,13 @@ private Q_SLOTS:
         saveLang(QStringLiteral("en"));
         auto *help = new HelpPage;
         QCOMPARE(help->languageCode(), QStringLiteral("en"));
-        QStringList expected{kSupportPhone1(), kSupportPhone2()};
-        expected.removeAll(QString());
-        QCOMPARE(help->supportPhones(), expected);
+        // Three numbers, as the help page writes them: digits in international form, 249 first.
+        const QStringList phones = help->supportPhones();
+        QCOMPARE(phones, QStringList({kSupportPhone1(), kSupportPhone2(), kSupportPhone3()}));
+        static const QRegularExpression international(QStringLiteral("^249[0-9]{9}$"));
+        for (const QString &phone : phones)
+            QVERIFY2(international.match(phone).hasMatch(), qPrintable(phone));
+        QCOMPARE(QSet<QString>(phones.cbegin(), phones.cend()).size(), 3);
         QCOMPARE(help->supportEmail(), kSupportEmail());
         auto *about = new AboutUsPage;
         QCOMPARE(about->appVersion(), QString::number(kAppVersion));

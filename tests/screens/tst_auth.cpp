@@ -162,6 +162,40 @@ private Q_SLOTS:
         QVERIFY(again->phoneStepShown());
     }
 
+    // "Edit" on a screen opened with a stored number: the field still shows that number, and
+    // submitting it as shown must send it rather than call it invalid.
+    void editThenSubmitSendsTheNumberTheFieldShows_data()
+    {
+        QTest::addColumn<QString>("typedAfterEdit");
+        QTest::addColumn<QString>("sent");
+        QTest::newRow("the stored number, as shown") << QString() << QStringLiteral("249912345678");
+        QTest::newRow("another number typed")
+            << QStringLiteral("0123456789") << QStringLiteral("249123456789");
+    }
+    void editThenSubmitSendsTheNumberTheFieldShows()
+    {
+        QFETCH(QString, typedAfterEdit);
+        QFETCH(QString, sent);
+        savePhoneNumber(QStringLiteral("249912345678"));
+        m_service->on("POST", QStringLiteral("/auth/is-phone-exist"),
+                      FakeResponse::json(QJsonObject{{QStringLiteral("status"), true}}));
+        auto *page = openPhoneLogin();
+        QVERIFY(page->pinStepShown());
+        page->editPhone();
+        QVERIFY(page->phoneStepShown());
+        QVERIFY(!checkPhoneNumber());
+        if (!typedAfterEdit.isEmpty())
+            page->setPhoneInput(typedAfterEdit);
+        QSignalSpy done(page, &PhoneLoginPage::flowFinished);
+        page->submitPhone();
+        QCOMPARE(dialogKeys(nav()), QStringList());
+        QVERIFY(done.wait());
+        QCOMPARE(m_service->requests().size(), 1);
+        QCOMPARE(m_service->requests().first().apiTarget(), "/auth/is-phone-exist?phone=" + sent.toLatin1());
+        QCOMPARE(getPhoneNumber(), std::optional<QString>(sent));
+        QVERIFY(page->pinStepShown());
+    }
+
     void shortPinSendsNothing_data()
     {
         QTest::addColumn<QString>("pin");

@@ -1,4 +1,5 @@
 #include "app/my_app.h"
+#include "language/translations.h"
 #include "model/filter_list_data.h"
 #include "platform/desktop_services.h"
 #include "screens/all_courses_screen.h"
@@ -217,33 +218,84 @@ private Q_SLOTS:
         QCOMPARE(m_app->navigator()->routeNames(), dialogOpen ? QStringList({"searching"}) : QStringList());
     }
 
-    void failedSearchLeavesTheDialogOpen_data()
+    void searchWithoutConnectionLeavesTheDialogOpen()
     {
-        QTest::addColumn<bool>("noConnection");
-        QTest::addColumn<int>("countAfter");
-        // A status answer empties the list (it is no course list); a lost connection changes nothing.
-        QTest::newRow("status 500") << false << 0;
-        QTest::newRow("no connection") << true << 6;
-    }
-    void failedSearchLeavesTheDialogOpen()
-    {
-        QFETCH(bool, noConnection);
-        QFETCH(int, countAfter);
-        m_service->on("GET", QStringLiteral("/all-courses"), [&](const RecordedRequest &) {
-            FakeResponse response = FakeResponse::withStatus(500);
-            response.closeWithoutAnswer = noConnection;
-            return response;
-        });
+        m_service->on("GET", QStringLiteral("/all-courses"), FakeResponse::dropped());
         auto page = makePage(6);
         QAbstractItemModelTester tester(page->courses(),
                                         QAbstractItemModelTester::FailureReportingMode::QtTest);
         QCoro::waitFor(page->searchFlow());
         QCOMPARE(m_app->navigator()->routeNames(), QStringList({"searching"}));
-        QCOMPARE(page->courseCount(), countAfter);
-        QCOMPARE(shownIds(*page).size(), countAfter);
+        QCOMPARE(page->courseCount(), 6);
+        QCOMPARE(shownIds(*page).size(), 6);
         // A click outside closes it.
         m_app->navigator()->scrimClicked(m_app->navigator()->top());
         QCOMPARE(m_app->navigator()->routeNames(), QStringList());
+    }
+
+    // A search, a filter or a refresh that gets an HTTP error keeps the courses shown and says
+    // that they could not be loaded.
+    void anHttpErrorKeepsTheCoursesAndSaysSo_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("language");
+        QTest::newRow("search, 500") << "search" << 500 << "ar";
+        QTest::newRow("search, 404") << "search" << 404 << "en";
+        QTest::newRow("filter, 500") << "filter" << 500 << "ar";
+        QTest::newRow("filter, 401") << "filter" << 401 << "en";
+        QTest::newRow("refresh, 502") << "refresh" << 502 << "ar";
+        QTest::newRow("refresh, 429") << "refresh" << 429 << "en";
+    }
+    void anHttpErrorKeepsTheCoursesAndSaysSo()
+    {
+        QFETCH(QString, action);
+        QFETCH(int, status);
+        QFETCH(QString, language);
+        Translations::setAssetRoot(QStringLiteral(QIRO_SOURCE_DIR "/assets"));
+        saveLang(language);
+        m_app->initLanguageTranslation();
+        m_service->on("GET", QStringLiteral("/course/filter/studypath"),
+                      FakeResponse::json(fixture("filter_paths.json")));
+        m_service->on("GET", QStringLiteral("/all-courses"), FakeResponse::withStatus(status));
+        auto page = makePage(6);
+        QAbstractItemModelTester tester(page->courses(),
+                                        QAbstractItemModelTester::FailureReportingMode::QtTest);
+        page->setRefreshHoldMs(10);
+        page->selectClass(2);
+        Navigator &nav = *m_app->navigator();
+        QSignalSpy messages(&nav, &Navigator::messageRequested);
+
+        if (action == QStringLiteral("search")) {
+            QCoro::waitFor(page->searchFlow());
+        } else if (action == QStringLiteral("filter")) {
+            auto flow = page->filterFlow();
+            auto *filters = qobject_cast<FiltersScreen *>(nav.top());
+            QVERIFY(filters);
+            QTRY_COMPARE(filters->loadState(), LoadStatus::Loaded);
+            filters->apply();
+            QCoro::waitFor(flow);
+        } else {
+            QCoro::waitFor(page->refreshFlow());
+            QTRY_VERIFY(!page->refreshing());
+        }
+        QCOMPARE(targets(*m_service).last(), action == QStringLiteral("search")
+                                                 ? QByteArray("/all-courses?course=")
+                                                 : QByteArray("/all-courses"));
+
+        // The rows shown before, under the same chip, and nothing left waiting over them.
+        QCOMPARE(shownIds(*page), QList<int>({1, 4}));
+        QCOMPARE(page->courseCount(), 2);
+        QCOMPARE(page->selectedClass(), 2);
+        QCOMPARE(nav.routeNames(), QStringList());
+        // The student is told, in the current language.
+        QCOMPARE(messages.size(), 1);
+        const QString told = messages.first().first().toString();
+        QCOMPARE(told, Translations::text(QStringLiteral("course_search_failed")));
+        QVERIFY(!told.startsWith(QStringLiteral("**")));
+        // The loaded courses are all still there behind the chip.
+        page->selectClass(0);
+        QCOMPARE(shownIds(*page), QList<int>({1, 2, 3, 4, 5, 6}));
     }
 
     void refreshReloadsAndHoldsTheIndicator()
@@ -506,21 +558,6 @@ private Q_SLOTS:
         filters->closeWithNothing();
         QCoro::waitFor(flow);
         QCOMPARE(page->courseCount(), 2);
-    }
-
-    void filterStatusAnswerEmptiesTheGrid()
-    {
-        m_service->on("GET", QStringLiteral("/course/filter/studypath"),
-                      FakeResponse::json(fixture("filter_paths.json")));
-        m_service->on("GET", QStringLiteral("/all-courses"), FakeResponse::withStatus(401));
-        auto page = makePage(2);
-        auto flow = page->filterFlow();
-        auto *filters = qobject_cast<FiltersScreen *>(m_app->navigator()->top());
-        QTRY_COMPARE(filters->loadState(), LoadStatus::Loaded);
-        filters->apply();
-        QCoro::waitFor(flow);
-        QCOMPARE(m_app->navigator()->routeNames(), QStringList());
-        QCOMPARE(page->courseCount(), 0);
     }
 
     void openingACourse()

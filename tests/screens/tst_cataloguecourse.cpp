@@ -1,6 +1,8 @@
 #include "app/my_app.h"
+#include "language/translations.h"
 #include "screens/course_info_screen.h"
 #include "screens/course_section_screen.h"
+#include "services/settings_store.h"
 #include "support/app_fixture.h"
 #include "support/fake_service.h"
 #include "support/models.h"
@@ -116,6 +118,49 @@ private Q_SLOTS:
         QCOMPARE(sectionsPage->courseName(), QStringLiteral("الفيزياء"));
         QCOMPARE(sectionsPage->firstTab(), 1);
         QCOMPARE(sectionsPage->currentTab(), 1);
+    }
+
+    // The description comes as one text per paragraph, and the breadcrumb and the teacher's line as
+    // lines that read in the language's direction with each text set apart, so that an English
+    // name beside Arabic ones keeps its own order; a change of language turns the lines round.
+    void mixedTextsAreSetApart()
+    {
+        QJsonObject details = fixture("course_details.json");
+        QJsonObject data = details.value(QStringLiteral("data")).toObject();
+        data.insert(QStringLiteral("details"),
+                    QStringLiteral("مقدمة في الميكانيكا.\r\n\r\nThe complete course, with examples.\n"));
+        data.insert(QStringLiteral("className"), QStringLiteral("Grade 3"));
+        data.insert(QStringLiteral("courseName"), QStringLiteral("Physics 1"));
+        data.insert(QStringLiteral("teacherData"),
+                    QJsonObject{{QStringLiteral("name"), QStringLiteral("Dr. Mona.")}});
+        details.insert(QStringLiteral("data"), data);
+        m_service->on("GET", QStringLiteral("/course/5/details"), FakeResponse::json(details));
+        saveLang(QStringLiteral("ar"));
+        m_app->initLanguageTranslation();
+        auto *info = new CourseInfoPage(*m_app, 5, std::nullopt);
+        m_app->navigator()->push(info, QStringLiteral("course-info"));
+        QTRY_COMPARE(info->viewState(), LoadStatus::Loaded);
+
+        QCOMPARE(info->detailParagraphs(),
+                 QStringList({QStringLiteral("مقدمة في الميكانيكا."),
+                              QStringLiteral("The complete course, with examples.")}));
+        QCOMPARE(info->breadcrumb(),
+                 QStringLiteral("\u200F\u2068المساق العلمي\u2069  \u203A  \u2068Grade 3\u2069"
+                                "  \u203A  \u2068Physics 1\u2069"));
+        QCOMPARE(info->teacherLine(), QStringLiteral("\u200F\u2068") +
+                                          Translations::text(QStringLiteral("teacher")) +
+                                          QStringLiteral("\u2069: \u2068Dr. Mona.\u2069"));
+
+        QSignalSpy turned(info, &CourseInfoPage::joinedTextsChanged);
+        saveLang(QStringLiteral("en"));
+        m_app->initLanguageTranslation();
+        QVERIFY(!turned.isEmpty());
+        QCOMPARE(info->breadcrumb(),
+                 QStringLiteral("\u200E\u2068المساق العلمي\u2069  \u203A  \u2068Grade 3\u2069"
+                                "  \u203A  \u2068Physics 1\u2069"));
+        QCOMPARE(info->teacherLine(), QStringLiteral("\u200E\u2068") +
+                                          Translations::text(QStringLiteral("teacher")) +
+                                          QStringLiteral("\u2069: \u2068Dr. Mona.\u2069"));
     }
 
     void openedWithoutImageTakesTheAnswers()

@@ -517,6 +517,86 @@ private Q_SLOTS:
         QVERIFY(!hidden->fullScreen());
     }
 
+    // A lesson beyond the first page: the replacement reloads from page 1 and then loads pages
+    // until the lesson is in the list again, and scrolls to it; it stops where the list ends or
+    // a page fails.
+    void aLessonFromALaterPageIsInTheListAfterTheReplacement_data()
+    {
+        QTest::addColumn<int>("total");       // lessons in the section when the lesson is chosen
+        QTest::addColumn<int>("lesson");      // its index
+        QTest::addColumn<int>("totalAfter");  // lessons the service has for the replacement
+        QTest::addColumn<int>("failingPage"); // a page that answers 500 for the replacement; 0: none
+        QTest::addColumn<int>("rowsAfter");
+        QTest::addColumn<int>("pagesAsked"); // pages the replacement asks for
+        QTest::addColumn<bool>("scrolled");
+        QTest::newRow("page 2") << 120 << 57 << 120 << 0 << 100 << 2 << true;
+        QTest::newRow("page 3") << 160 << 130 << 160 << 0 << 150 << 3 << true;
+        QTest::newRow("first of page 2") << 120 << 50 << 120 << 0 << 100 << 2 << true;
+        QTest::newRow("last of page 1") << 120 << 49 << 120 << 0 << 50 << 1 << true;
+        QTest::newRow("the list now ends before it") << 120 << 57 << 55 << 0 << 55 << 2 << false;
+        QTest::newRow("page 2 fails") << 160 << 130 << 160 << 2 << 50 << 2 << false;
+    }
+    void aLessonFromALaterPageIsInTheListAfterTheReplacement()
+    {
+        QFETCH(int, total);
+        QFETCH(int, lesson);
+        QFETCH(int, totalAfter);
+        QFETCH(int, failingPage);
+        QFETCH(int, rowsAfter);
+        QFETCH(int, pagesAsked);
+        QFETCH(bool, scrolled);
+        serveSection(total);
+        CourseSectionContentPage *list = openFromSections();
+        // The student scrolls down until the lesson shows.
+        QTRY_COMPARE(modelRows(list->lessons()).size(), 50);
+        while (list->lessons()->rowCount() <= lesson) {
+            const int before = list->lessons()->rowCount();
+            list->lessons()->scrollListener(true, false);
+            QTRY_VERIFY(list->lessons()->rowCount() > before);
+        }
+        const QString name = modelRows(list->lessons()).at(lesson).toMap().value("contentName").toString();
+        QCOMPARE(name, QStringLiteral("الدرس %1").arg(lesson + 1));
+
+        m_service->clearRequests();
+        m_service->on("GET", QLatin1String(kContents),
+                      [this, totalAfter, failingPage](const RecordedRequest &request) {
+                          const int number =
+                              std::max(1, request.query().queryItemValue(QStringLiteral("page")).toInt());
+                          if (number == failingPage)
+                              return FakeResponse::withStatus(500);
+                          return FakeResponse::json(page(number, totalAfter));
+                      });
+        list->openLesson(lesson);
+        CourseSectionContentPage *playing = top();
+        QVERIFY(playing != list);
+        playing->setScrollDelayMs(30);
+        QSignalSpy spy(playing, &CourseSectionContentPage::scrollToLessonRequested);
+        QTRY_COMPARE(m_players.back()->played, QList<QUrl>({link(lesson + 1, "540p")}));
+        QCOMPARE(playing->lessonTitle(), name);
+
+        QTRY_COMPARE(contentRequests(), pagesAsked);
+        QTRY_VERIFY(!playing->lessons()->loadingMore());
+        QTest::qWait(150); // past the scroll delay, and time for a page too many to be asked
+        QCOMPARE(contentRequests(), pagesAsked);
+        QList<QByteArray> asked;
+        for (const RecordedRequest &request : m_service->requests())
+            asked << request.apiTarget();
+        QCOMPARE(asked.first(), QByteArray(kContents) + "?per_page=50");
+        for (int number = 2; number <= pagesAsked; ++number)
+            QCOMPARE(asked.at(number - 1),
+                     QByteArray(kContents) + "?per_page=50&page=" + QByteArray::number(number));
+        QCOMPARE(playing->lessons()->rowCount(), rowsAfter);
+        QCOMPARE(playing->lessons()->pageFailed(), failingPage != 0);
+        if (scrolled) {
+            // The lesson is in the list, where it was, and the list scrolls to it.
+            QCOMPARE(modelRows(playing->lessons()).at(lesson).toMap().value("contentName").toString(), name);
+            QCOMPARE(spy.size(), 1);
+            QCOMPARE(spy.first().first().toReal(), lesson * 218.0);
+        } else {
+            QCOMPARE(spy.size(), 0);
+        }
+    }
+
     void largeDisplay_data()
     {
         QTest::addColumn<qreal>("ratio");

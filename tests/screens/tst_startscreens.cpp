@@ -3,6 +3,7 @@
 #include "screens/loading_screen.h"
 #include "screens/navigation_home_screen.h"
 #include "screens/splash.h"
+#include "services/networking.h"
 #include "services/settings_store.h"
 #include "support/app_fixture.h"
 #include "support/fake_service.h"
@@ -11,6 +12,8 @@
 #include "widgets/popup_update_app.h"
 
 #include <QGuiApplication>
+#include <QJsonObject>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -206,6 +209,97 @@ private Q_SLOTS:
         loading->retry();
         QTRY_COMPARE(app.navigator()->routeNames(), QStringList({"loading", "loading-screen"}));
         QCOMPARE(courseAnswers, 2);
+    }
+
+    // The service is reachable ("/test" answers 200) but one of the loading run's requests
+    // fails: the run stops there, and the student must see the failure view with its retry
+    // instead of a spinner that never ends. Once the service has recovered, the retry finishes
+    // the run.
+    void stoppedRunShowsTheFailureViewAndRetryFinishesIt_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<FakeResponse>("answer");
+        FakeResponse stalled = FakeResponse::json(QJsonObject{});
+        stalled.stall = true;
+        const FakeResponse proxyPage =
+            FakeResponse::raw("<html><body>502 Bad Gateway</body></html>", "text/html", 502);
+        QTest::newRow("courses: connection dropped") << "/all-courses" << FakeResponse::dropped();
+        QTest::newRow("courses: not JSON") << "/all-courses" << FakeResponse::raw("<html>", "text/html");
+        QTest::newRow("courses: JSON null")
+            << "/all-courses" << FakeResponse::raw("null", "application/json");
+        QTest::newRow("class bar: 500") << "/course/filter/studyclass" << FakeResponse::withStatus(500);
+        QTest::newRow("class bar: 401") << "/course/filter/studyclass" << FakeResponse::withStatus(401);
+        QTest::newRow("class bar: timed out") << "/course/filter/studyclass" << stalled;
+        QTest::newRow("ads: 500") << "/ads" << FakeResponse::withStatus(500);
+        QTest::newRow("ads: 401") << "/ads" << FakeResponse::withStatus(401);
+        QTest::newRow("ads: connection dropped") << "/ads" << FakeResponse::dropped();
+        QTest::newRow("user: proxy's 502 page") << "/auth/user" << proxyPage;
+        QTest::newRow("user: timed out") << "/auth/user" << stalled;
+        QTest::newRow("user: connection dropped") << "/auth/user" << FakeResponse::dropped();
+    }
+    void stoppedRunShowsTheFailureViewAndRetryFinishesIt()
+    {
+        QFETCH(QString, path);
+        QFETCH(FakeResponse, answer);
+        const int timeoutBefore = MyHttpOverrides::transferTimeout();
+        MyHttpOverrides::setTransferTimeout(300);
+        const auto restoreTimeout =
+            qScopeGuard([timeoutBefore] { MyHttpOverrides::setTransferTimeout(timeoutBefore); });
+        m_service->on("GET", path, answer);
+        MyApp app;
+        auto *loading = new LoadingScreen(app);
+        loading->setRetryHoldMs(60'000);
+        QSignalSpy tested(loading, &LoadingScreen::connectivityTested);
+        app.navigator()->push(loading, QStringLiteral("loading"));
+
+        QVERIFY(tested.wait());
+        QCOMPARE(tested.first().first().toBool(), true);
+        QTRY_VERIFY(loading->failureShown());
+        QCOMPARE(loading->runState(), LoadingScreen::RunState::Stopped);
+        QVERIFY(!loading->connectionFailed());
+        QCOMPARE(loading->retryState(), RetryState::Idle);
+        QCOMPARE(app.navigator()->routeNames(), QStringList({"loading"}));
+        // It stays: nothing else comes to take it away.
+        QTest::qWait(100);
+        QVERIFY(loading->failureShown());
+        QCOMPARE(app.navigator()->routeNames(), QStringList({"loading"}));
+
+        scriptHealthyService(*m_service, kAppVersion);
+        loading->retry();
+        QCOMPARE(loading->retryState(), RetryState::Busy);
+        QTRY_COMPARE(app.navigator()->routeNames(), QStringList({"loading", "loading-screen"}));
+        QVERIFY(!loading->failureShown());
+        QCOMPARE(loading->runState(), LoadingScreen::RunState::Finished);
+        auto *home = qobject_cast<NavigationHomeScreen *>(app.navigator()->top());
+        QVERIFY(home);
+        QVERIFY(home->courseResponse().isJson());
+        QCOMPARE(app.records().adsList.size(), 1);
+    }
+
+    // A failed test while the run is stopped keeps the failure view; only a test that passes
+    // starts the run again.
+    void retryWhileStillUnreachableKeepsTheFailureView()
+    {
+        m_service->on("GET", QStringLiteral("/ads"), FakeResponse::withStatus(500));
+        MyApp app;
+        auto *loading = new LoadingScreen(app);
+        loading->setRetryHoldMs(60'000);
+        QSignalSpy tested(loading, &LoadingScreen::connectivityTested);
+        app.navigator()->push(loading, QStringLiteral("loading"));
+        QVERIFY(tested.wait());
+        QTRY_VERIFY(loading->failureShown());
+        const qsizetype adsAsked = m_service->requests().size();
+
+        m_service->on("GET", QStringLiteral("/test"), FakeResponse::withStatus(503));
+        loading->retry();
+        QVERIFY(tested.wait());
+        QCOMPARE(tested.last().first().toBool(), false);
+        QVERIFY(loading->failureShown());
+        QVERIFY(loading->connectionFailed());
+        QTest::qWait(100);
+        // Only the test was sent: the run waits for a test that passes.
+        QCOMPARE(m_service->requests().size(), adsAsked + 1);
+        QCOMPARE(app.navigator()->routeNames(), QStringList({"loading"}));
     }
 
     void closingTheMainScreenLoadsAgain()

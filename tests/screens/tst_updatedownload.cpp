@@ -60,6 +60,7 @@ private Q_SLOTS:
         QTest::newRow("start") << qint64(0) << qint64(1000000) << "0";
         QTest::newRow("all") << qint64(1000000) << qint64(1000000) << "100";
         QTest::newRow("no size announced") << qint64(10) << qint64(0) << "0";
+        QTest::newRow("more than announced") << qint64(2400) << qint64(1000) << "100";
     }
     void percent()
     {
@@ -75,8 +76,25 @@ private Q_SLOTS:
         QTest::addColumn<QString>("name");
         QTest::newRow("plain") << "https://dl.example/win/QiroSetup-39200.exe"
                                << "QiroSetup-39200.exe";
-        QTest::newRow("query is part of the name") << "https://dl.example/get/setup.exe?v=2"
-                                                   << "setup.exe?v=2";
+        QTest::newRow("a query makes a name Windows refuses") << "https://dl.example/get/setup.exe?v=2"
+                                                              << "";
+        QTest::newRow("asterisk") << "https://dl.example/win/setup*.exe"
+                                  << "";
+        QTest::newRow("less than") << "https://dl.example/win/setup<1>.exe"
+                                   << "";
+        QTest::newRow("greater than") << "https://dl.example/win/setup>.exe"
+                                      << "";
+        QTest::newRow("bar") << "https://dl.example/win/setup|x.exe"
+                             << "";
+        QTest::newRow("double quote") << "https://dl.example/win/\"setup\".exe"
+                                      << "";
+        QTest::newRow("trailing dot") << "https://dl.example/win/setup.exe."
+                                      << "";
+        QTest::newRow("trailing blank") << "https://dl.example/win/setup.exe "
+                                        << "";
+        QTest::newRow("escape character") << QStringLiteral("https://dl.example/win/setup\x1b.exe") << "";
+        QTest::newRow("other punctuation stays") << "https://dl.example/win/Qiro_Setup-(39200)+1.exe"
+                                                 << "Qiro_Setup-(39200)+1.exe";
         QTest::newRow("not https") << "http://dl.example/QiroSetup.exe"
                                    << "";
         QTest::newRow("file scheme") << "file:///etc/QiroSetup.exe"
@@ -169,23 +187,39 @@ private Q_SLOTS:
         QTest::addColumn<int>("status");
         QTest::addColumn<int>("served");
         QTest::addColumn<int>("announced");
-        QTest::newRow("not found") << 404 << 100 << 100;
-        QTest::newRow("shorter than announced") << 200 << 900 << 1000;
-        QTest::newRow("longer than announced") << 200 << 1100 << 1000;
+        QTest::addColumn<QString>("shown"); // the progress the download ended at
+        QTest::newRow("not found") << 404 << 100 << 100 << "0";
+        QTest::newRow("not found, a page longer than the installer") << 404 << 240 << 100 << "0";
+        QTest::newRow("server error") << 500 << 3000 << 1000 << "0";
+        QTest::newRow("shorter than announced") << 200 << 900 << 1000 << "90";
+        QTest::newRow("longer than announced") << 200 << 1100 << 1000 << "0";
     }
     void failures()
     {
         QFETCH(int, status);
         QFETCH(int, served);
         QFETCH(int, announced);
+        QFETCH(QString, shown);
         m_service->on("GET", QStringLiteral("/files/QiroSetup.exe"),
                       FakeResponse::raw(installerBytes(served), "application/octet-stream", status));
         InstallerDownload download(m_service->url(QStringLiteral("/files/QiroSetup.exe")), announced);
         QSignalSpy finished(&download, &InstallerDownload::finished);
+        // Every progress the view was given on the way.
+        QList<int> progress;
+        connect(&download, &InstallerDownload::changed, this, [&] {
+            if (download.downloading())
+                progress << download.progressText().toInt();
+        });
         download.start();
         QVERIFY(finished.wait());
         QCOMPARE(finished.first().first().toBool(), false);
         QVERIFY(download.failed());
+        // The view shows the failure, not a progress that no longer moves.
+        QVERIFY(!download.downloading());
+        QCOMPARE(download.progressText(), shown);
+        QCOMPARE(download.progressFraction(), shown.toDouble() / 100);
+        for (int percent : std::as_const(progress))
+            QVERIFY2(percent >= 0 && percent <= 100, qPrintable(QString::number(percent)));
         QCOMPARE(documentsContent(), QStringList());
         QVERIFY(m_fixture.desktop().opened.isEmpty());
     }
@@ -229,6 +263,59 @@ private Q_SLOTS:
         QVERIFY(download.failed());
         QTest::qWait(50);
         QCOMPARE(m_service->requestCount(), 0);
+    }
+
+    // A failed download offers to try again (from the view, or "update_now" again) and a way out.
+    void aFailedDownloadIsTriedAgainOrLeft()
+    {
+        MyApp app;
+        const QByteArray bytes = installerBytes(2000);
+        m_service->on("GET", QStringLiteral("/files/QiroSetup.exe"), FakeResponse::withStatus(503));
+        const QJsonObject update{
+            {QStringLiteral("data"),
+             QJsonObject{{QStringLiteral("App_Version"), 99999},
+                         {QStringLiteral("App_Path"), m_service->url(QStringLiteral("/files/QiroSetup.exe"))},
+                         {QStringLiteral("App_Size"), bytes.size()},
+                         {QStringLiteral("Version_Description"), QStringLiteral("new")}}}};
+        Navigator &nav = *app.navigator();
+        auto *popup = new PopupUpdateAppWidget(app, update);
+        nav.push(popup, QStringLiteral("update-popup"));
+        popup->updateNow();
+        InstallerDownload *download = popup->download();
+        QTRY_VERIFY(download->failed());
+        QVERIFY(!download->downloading());
+        QCOMPARE(nav.routeNames(), QStringList({"update-popup", "update-download"}));
+
+        // "try_again" while the service still fails: asked again, failed again.
+        download->retry();
+        QVERIFY(download->downloading());
+        QVERIFY(!download->failed());
+        QCOMPARE(download->progressText(), QStringLiteral("0"));
+        QTRY_VERIFY(download->failed());
+        QCOMPARE(m_service->requestCount(), 2);
+
+        // The way out closes the download view and the popup under it.
+        auto *view = qobject_cast<UpdateDownloadView *>(nav.top());
+        QVERIFY(view);
+        view->closeUpdate();
+        QCOMPARE(nav.routeNames(), QStringList());
+
+        // From the popup again: "update_now" after a failure downloads again, the same download.
+        auto *again = new PopupUpdateAppWidget(app, update);
+        nav.push(again, QStringLiteral("update-popup"));
+        again->updateNow();
+        download = again->download();
+        QTRY_VERIFY(download->failed());
+        nav.pop();
+        m_service->on("GET", QStringLiteral("/files/QiroSetup.exe"),
+                      FakeResponse::raw(bytes, "application/octet-stream"));
+        again->updateNow();
+        QCOMPARE(again->download(), download);
+        QCOMPARE(nav.routeNames(), QStringList({"update-popup", "update-download"}));
+        QTRY_COMPARE(download->progressText(), QStringLiteral("Completed"));
+        QVERIFY(!download->failed());
+        QCOMPARE(documentsContent(), QStringList({"QiroSetup.exe"}));
+        QCOMPARE(m_fixture.desktop().opened, QList<QUrl>({QUrl::fromLocalFile(download->filePath())}));
     }
 
     void updateNowOpensTheDownloadView()

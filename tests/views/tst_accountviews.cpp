@@ -25,6 +25,7 @@
 #include <QQmlApplicationEngine>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -197,6 +198,107 @@ private Q_SLOTS:
         shoot(QStringLiteral("email-signup-validation-dialog"));
     }
 
+    // "Edit" on a screen opened with a stored number: the phone step shows the number, and its
+    // submit sends it.
+    void phoneLoginEditKeepsTheNumber_data() { languages_data(); }
+    void phoneLoginEditKeepsTheNumber()
+    {
+        QFETCH(QString, language);
+        startWindow(language);
+        savePhoneNumber(QStringLiteral("249912345678"));
+        m_service->on("POST", QStringLiteral("/auth/is-phone-exist"),
+                      FakeResponse::json(QJsonObject{{QStringLiteral("status"), true}}));
+        home(signedOutUser(), 2);
+        auto *phone = new PhoneLoginPage(app(), 2);
+        nav().push(phone, QStringLiteral("phone-login"));
+        QVERIFY(phone->pinStepShown());
+        phone->editPhone();
+        shoot(QStringLiteral("phone-login-after-edit"));
+        QVERIFY(findItemIf(m_harness.window()->contentItem(), [](QQuickItem *item) {
+            return item->inherits("QQuickTextInput") && item->isVisible() &&
+                   item->property("text").toString() == QStringLiteral("249912345678");
+        }));
+        phone->submitPhone();
+        QTRY_VERIFY(phone->pinStepShown());
+        QCOMPARE(nav().routeNames(), QStringList({"loading-screen", "phone-login"}));
+    }
+
+    // A loaded name longer than the typing limit shows whole with a counter over the limit;
+    // typing into it is refused wherever the cursor is, deleting works, and the screen keeps
+    // what the field shows.
+    void profileLongName_data() { languages_data(); }
+    void profileLongName()
+    {
+        QFETCH(QString, language);
+        startWindow(language);
+        saveAuthToken(QStringLiteral("tok"));
+        const QString longName = QStringLiteral("Khalid Ahmed Mohamed Osman");
+        QJsonObject user = signedInUser();
+        QJsonObject info = user.value(QStringLiteral("userInfo")).toObject();
+        QJsonObject data = info.value(QStringLiteral("data")).toObject();
+        data.insert(QStringLiteral("userFullName"), longName);
+        info.insert(QStringLiteral("data"), data);
+        user.insert(QStringLiteral("userInfo"), info);
+        m_service->on("GET", QStringLiteral("/auth/user"), FakeResponse::json(user));
+        home(user, 2);
+        auto *profile = new ProfileScreen(app());
+        nav().push(profile, QStringLiteral("profile"));
+        QTRY_COMPARE(profile->loadState(), LoadStatus::Loaded);
+        QTest::qWait(300);
+
+        QQuickItem *root = m_harness.window()->contentItem();
+        QQuickItem *field = findItem(root, nullptr, QStringLiteral("nameField"));
+        QVERIFY(field);
+        auto *input = field->property("input").value<QQuickItem *>();
+        QVERIFY(input);
+        auto counterShows = [&](const QString &text) {
+            return findItemIf(field, [&](QQuickItem *item) {
+                       return item->inherits("QQuickText") && item->isVisible() &&
+                              item->property("text").toString() == text;
+                   }) != nullptr;
+        };
+        QCOMPARE(input->property("text").toString(), longName);
+        QVERIFY(counterShows(QStringLiteral("26/18")));
+        shoot(QStringLiteral("profile-long-name"), 0);
+
+        m_harness.window()->requestActivate();
+        QVERIFY(QTest::qWaitForWindowActive(m_harness.window()));
+        input->forceActiveFocus();
+        QVERIFY(input->hasActiveFocus());
+        // At the end and inside: refused, the cursor stays.
+        input->setProperty("cursorPosition", 26);
+        QTest::keyClick(m_harness.window(), Qt::Key_X);
+        QCOMPARE(input->property("text").toString(), longName);
+        QCOMPARE(input->property("cursorPosition").toInt(), 26);
+        input->setProperty("cursorPosition", 6);
+        QTest::keyClick(m_harness.window(), Qt::Key_Space);
+        QCOMPARE(input->property("text").toString(), longName);
+        QCOMPARE(input->property("cursorPosition").toInt(), 6);
+        QCOMPARE(profile->fullName(), longName);
+
+        // Deleting works, and the shortened name, still over the limit, cannot grow again.
+        input->setProperty("cursorPosition", 26);
+        QTest::keyClick(m_harness.window(), Qt::Key_Backspace);
+        const QString shortened = longName.chopped(1);
+        QCOMPARE(input->property("text").toString(), shortened);
+        QCOMPARE(profile->fullName(), shortened);
+        QVERIFY(counterShows(QStringLiteral("25/18")));
+        QTest::keyClick(m_harness.window(), Qt::Key_N);
+        QCOMPARE(input->property("text").toString(), shortened);
+        QCOMPARE(profile->fullName(), shortened);
+
+        // Below the limit typing goes on up to 18 characters.
+        QMetaObject::invokeMethod(input, "selectAll");
+        for (const char key : QByteArray("Amna Osman Ibrahim"))
+            QTest::keyClick(m_harness.window(), key);
+        QCOMPARE(input->property("text").toString(), QStringLiteral("Amna Osman Ibrahim"));
+        QTest::keyClick(m_harness.window(), Qt::Key_A);
+        QCOMPARE(input->property("text").toString(), QStringLiteral("Amna Osman Ibrahim"));
+        QCOMPARE(profile->fullName(), QStringLiteral("Amna Osman Ibrahim"));
+        QVERIFY(counterShows(QStringLiteral("18/18")));
+        shoot(QStringLiteral("profile-name-at-limit"));
+    }
+
     void signedIn_data() { languages_data(); }
     void signedIn()
     {
@@ -226,6 +328,22 @@ private Q_SLOTS:
 
         account->openEntry(QStringLiteral("help"));
         shoot(QStringLiteral("help"));
+        // The three support numbers, one per line, as configured.
+        const QList<QQuickItem *> phones =
+            findItemsIf(m_harness.window()->contentItem(), [](QQuickItem *item) {
+                return item->inherits("QQuickText") && item->isVisible() &&
+                       QRegularExpression(QStringLiteral("^249[0-9]{9}$"))
+                           .match(item->property("text").toString())
+                           .hasMatch();
+            });
+        QStringList shown;
+        for (QQuickItem *phone : phones)
+            shown << phone->property("text").toString();
+        QCOMPARE(shown, QStringList({kSupportPhone1(), kSupportPhone2(), kSupportPhone3()}));
+        for (qsizetype i = 1; i < phones.size(); ++i) {
+            QVERIFY(phones.at(i)->mapToScene(QPointF()).y() >=
+                    phones.at(i - 1)->mapToScene(QPointF(0, phones.at(i - 1)->height())).y());
+        }
         nav().pop();
         account->openEntry(QStringLiteral("about-us"));
         shoot(QStringLiteral("about-us"));

@@ -1,4 +1,5 @@
 #include "app/my_app.h"
+#include "language/translations.h"
 #include "model/filter_list_data.h"
 #include "screens/all_courses_screen.h"
 #include "screens/course_info_screen.h"
@@ -13,20 +14,25 @@
 #include "ui/ui_setup.h"
 #include "utilities/constant.h"
 
+#include <QAccessible>
 #include <QBuffer>
+#include <QClipboard>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QGuiApplication>
+#include <QHash>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPainter>
 #include <QQmlApplicationEngine>
+#include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QTest>
+#include <limits>
 
 using namespace qiro;
 using namespace qiro::test;
@@ -78,6 +84,106 @@ int countImageCacheFiles()
     return count;
 }
 
+// The colour most pixels of `image` have: the background a text is drawn on.
+QColor commonestColour(const QImage &image)
+{
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            ++counts[image.pixel(x, y)];
+    }
+    QRgb commonest = 0;
+    int most = -1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it) {
+        if (it.value() > most) {
+            most = it.value();
+            commonest = it.key();
+        }
+    }
+    return QColor::fromRgb(commonest);
+}
+
+int colourDistance(QRgb a, QRgb b)
+{
+    return qAbs(qRed(a) - qRed(b)) + qAbs(qGreen(a) - qGreen(b)) + qAbs(qBlue(a) - qBlue(b));
+}
+
+// The smallest rectangle holding every pixel of `image` that is not `background`.
+QRect inkBounds(const QImage &image, QColor background)
+{
+    QRect bounds;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (colourDistance(image.pixel(x, y), background.rgb()) > 24)
+                bounds |= QRect(x, y, 1, 1);
+        }
+    }
+    return bounds;
+}
+
+// How much ink each pixel of `image` carries: its difference from `background`, 0 to 765.
+struct InkMap
+{
+    int width = 0;
+    int height = 0;
+    QList<int> ink;
+
+    [[nodiscard]] int at(int x, int y) const { return ink.at(y * width + x); }
+};
+InkMap inkMap(const QImage &image, QColor background)
+{
+    InkMap map{image.width(), image.height(), QList<int>(qsizetype(image.width()) * image.height())};
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x)
+            map.ink[y * map.width + x] = colourDistance(image.pixel(x, y), background.rgb());
+    }
+    return map;
+}
+
+// Where `needle` lies best over `haystack` (the least summed difference of ink), and the largest
+// difference of one pixel there: small where the same glyphs are drawn in the same places, large
+// where a glyph is missing or stands elsewhere.
+struct Match
+{
+    QPoint at;
+    int largestDifference = 765;
+};
+Match bestMatch(const InkMap &haystack, const InkMap &needle)
+{
+    Match best;
+    qint64 bestSum = std::numeric_limits<qint64>::max();
+    for (int top = 0; top + needle.height <= haystack.height; ++top) {
+        for (int left = 0; left + needle.width <= haystack.width; ++left) {
+            qint64 sum = 0;
+            for (int y = 0; y < needle.height && sum < bestSum; ++y) {
+                for (int x = 0; x < needle.width; ++x)
+                    sum += qAbs(haystack.at(left + x, top + y) - needle.at(x, y));
+            }
+            if (sum < bestSum) {
+                bestSum = sum;
+                best.at = QPoint(left, top);
+            }
+        }
+    }
+    best.largestDifference = 0;
+    for (int y = 0; y < needle.height; ++y) {
+        for (int x = 0; x < needle.width; ++x)
+            best.largestDifference =
+                qMax(best.largestDifference,
+                     qAbs(haystack.at(best.at.x() + x, best.at.y() + y) - needle.at(x, y)));
+    }
+    return best;
+}
+
+// The same text drawn at nearly the same fraction of a pixel differs by less than this at any
+// pixel (white on orange is 331 apart); a glyph that is missing or drawn elsewhere, by more.
+constexpr int kLargestEdgeDifference = 150;
+
+QRectF sceneRect(const QQuickItem *item)
+{
+    return item->mapRectToScene(QRectF(0, 0, item->width(), item->height()));
+}
+
 } // namespace
 
 class TestCatalogueViews : public QObject
@@ -115,6 +221,111 @@ class TestCatalogueViews : public QObject
             data.append(course);
         }
         return {{QStringLiteral("data"), data}};
+    }
+
+    // `text` drawn alone, as `like` draws its text (same font and colour) on `background`, cut
+    // down to its ink with a margin of 2 pixels; once for each fraction of a pixel that a text
+    // may start at. Drawn in the window itself, so that it is drawn exactly as the views are.
+    QList<QImage> drawnAlone(const QString &text, const QQuickItem *like, QColor background)
+    {
+        QQmlComponent component(m_harness.engine());
+        component.setData(R"qml(
+            import QtQuick
+            Rectangle {
+                property alias label: label
+                property real shiftX
+                property real shiftY
+                width: label.implicitWidth + 40
+                height: label.implicitHeight + 40
+                z: 10000
+                Text { id: label; x: 20 + parent.shiftX; y: 20 + parent.shiftY; textFormat: Text.PlainText }
+            })qml",
+                          QUrl(QStringLiteral("qrc:/qiro/Qiro/tests/DrawnAlone.qml")));
+        std::vector<std::unique_ptr<QObject>> probes;
+        qreal top = 0;
+        qreal left = 0;
+        for (int stepY = 0; stepY < 4; ++stepY) {
+            for (int stepX = 0; stepX < 8; ++stepX) {
+                const qreal shiftX = stepX / 8.0;
+                const qreal shiftY = stepY / 4.0;
+                probes.emplace_back(component.create());
+                auto *probe = qobject_cast<QQuickItem *>(probes.back().get());
+                if (!probe)
+                    return {};
+                probe->setProperty("color", background);
+                probe->setProperty("shiftX", shiftX);
+                probe->setProperty("shiftY", shiftY);
+                auto *label = probe->property("label").value<QQuickItem *>();
+                label->setProperty("font", like->property("font"));
+                label->setProperty("color", like->property("color"));
+                label->setProperty("text", text);
+                if (top + probe->height() > m_harness.window()->height()) {
+                    top = 0;
+                    left += probe->width();
+                }
+                probe->setPosition(QPointF(left, top));
+                top += probe->height();
+                probe->setParentItem(m_harness.window()->contentItem());
+            }
+        }
+        QTest::qWait(100);
+        const QImage window = m_harness.window()->grabWindow().convertToFormat(QImage::Format_RGB32);
+        QList<QImage> drawn;
+        for (const auto &object : probes) {
+            const QImage probe =
+                window.copy(sceneRect(qobject_cast<QQuickItem *>(object.get())).toAlignedRect());
+            drawn << probe.copy(inkBounds(probe, background).adjusted(-2, -2, 2, 2));
+        }
+        return drawn;
+    }
+
+    // Where `text`, drawn alone like the text `like` (by default `item` itself), is found in what
+    // `item` draws (in the item's own units), or nothing when `item` does not draw it so.
+    std::optional<QRect> findDrawn(const QString &text, const QQuickItem *item,
+                                   const QQuickItem *like = nullptr)
+    {
+        const QImage window = m_harness.window()->grabWindow().convertToFormat(QImage::Format_RGB32);
+        const QRect area = sceneRect(item).toAlignedRect().adjusted(-3, -3, 3, 3);
+        const QImage drawn = window.copy(area);
+        const QColor background = commonestColour(drawn);
+        const InkMap drawnInk = inkMap(drawn, background);
+        std::optional<Match> best;
+        QSize size;
+        for (const QImage &alone : drawnAlone(text, like ? like : item, background)) {
+            if (alone.isNull() || alone.width() > drawn.width() || alone.height() > drawn.height())
+                continue;
+            const Match match = bestMatch(drawnInk, inkMap(alone, background));
+            if (!best || match.largestDifference < best->largestDifference) {
+                best = match;
+                size = alone.size();
+            }
+        }
+        if (!best)
+            return std::nullopt;
+        if (best->largestDifference > kLargestEdgeDifference) {
+            qInfo("\"%s\" is not drawn as alone: at best %d apart at one pixel", qPrintable(text),
+                  best->largestDifference);
+            return std::nullopt;
+        }
+        // The ink starts 2 pixels in.
+        return QRect(best->at + area.topLeft() - sceneRect(item).topLeft().toPoint() + QPoint(2, 2),
+                     size - QSize(4, 4));
+    }
+
+    // Each of `runs` is drawn in the one-line text `item` as it is drawn alone, and they follow one
+    // another in the reading direction from the line's start.
+    void verifyReadingOrder(const QQuickItem *item, const QStringList &runs, bool rightToLeft)
+    {
+        QList<int> starts; // how far each run starts from the line's start
+        for (const QString &run : runs) {
+            const std::optional<QRect> at = findDrawn(run, item);
+            QVERIFY2(at, qPrintable(QStringLiteral("\"%1\" is not drawn as it is alone").arg(run)));
+            starts << (rightToLeft ? int(item->width()) - (at->right() + 1) : at->left());
+        }
+        QVERIFY2(qAbs(starts.first()) <= 4, "the line starts at the reading direction's start");
+        for (qsizetype i = 1; i < starts.size(); ++i)
+            QVERIFY2(starts.at(i - 1) < starts.at(i),
+                     qPrintable(runs.at(i) + QStringLiteral(" comes too early")));
     }
 
     void startWindow(const QString &language, QSize size)
@@ -202,6 +413,20 @@ private Q_SLOTS:
         page->selectClass(2);
         QTest::qWait(300);
         m_harness.shoot(tag + QStringLiteral("-chip"));
+
+        // A search that gets an HTTP error: the tiles stay and the message bar says so.
+        const int shown = page->courseCount();
+        m_service->on("GET", QStringLiteral("/all-courses"), FakeResponse::withStatus(500));
+        page->search();
+        QQuickItem *root = m_harness.window()->contentItem();
+        QTRY_VERIFY(findItemIf(root, [](QQuickItem *item) {
+            return item->isVisible() && item->property("text").toString() ==
+                                            Translations::text(QStringLiteral("course_search_failed"));
+        }));
+        QCOMPARE(nav.routeNames(), QStringList({"home"}));
+        QCOMPARE(page->courseCount(), shown);
+        QTest::qWait(300);
+        m_harness.shoot(tag + QStringLiteral("-search-failed"));
     }
 
     void imagesComeFromTheDiskCacheAfterARestart()
@@ -262,6 +487,189 @@ private Q_SLOTS:
         QVERIFY(landed);
         QCOMPARE(landed->opacity(), 1.0);
         QCOMPARE(landed->property("source").toUrl(), tilePicture->property("source").toUrl());
+    }
+
+    // A description with an Arabic and an English paragraph, a breadcrumb of Arabic and English
+    // names and an English teacher's name: each paragraph and each name is drawn as it is drawn
+    // alone (in its own direction), the paragraphs aligned to their own start, the names one after
+    // the other in the language's reading direction.
+    void mixedTextsKeepTheirOwnDirections_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("ar") << QStringLiteral("ar");
+        QTest::newRow("en") << QStringLiteral("en");
+    }
+    void mixedTextsKeepTheirOwnDirections()
+    {
+        QFETCH(QString, language);
+        startWindow(language, QSize(1366, 768));
+        const QString arabic = QStringLiteral("مقدمة في الميكانيكا والكهرباء.");
+        const QString english = QStringLiteral("The complete course, with 40 worked examples.");
+        const QStringList names{QStringLiteral("المساق العلمي"), QStringLiteral("Grade 3"),
+                                QStringLiteral("Physics 1 (Advanced)")};
+        const QString teacher = QStringLiteral("Dr. Mona Ali.");
+        QJsonObject details = fixture("course_details.json");
+        QJsonObject data = details.value(QStringLiteral("data")).toObject();
+        data.insert(QStringLiteral("courseImage"), QJsonValue::Null);
+        data.insert(QStringLiteral("details"), arabic + QStringLiteral("\n") + english);
+        data.insert(QStringLiteral("pathName"), names.at(0));
+        data.insert(QStringLiteral("className"), names.at(1));
+        data.insert(QStringLiteral("courseName"), names.at(2));
+        data.insert(QStringLiteral("teacherData"), QJsonObject{{QStringLiteral("name"), teacher}});
+        details.insert(QStringLiteral("data"), data);
+        m_service->on("GET", QStringLiteral("/course/8/details"), FakeResponse::json(details));
+        auto *info = new CourseInfoPage(app(), 8, std::nullopt);
+        app().navigator()->push(info, QStringLiteral("course-info"));
+        QTRY_COMPARE(info->viewState(), LoadStatus::Loaded);
+        QTest::qWait(500);
+        m_harness.shoot(language + QStringLiteral("-course-info-mixed"));
+        QQuickItem *root = m_harness.window()->contentItem();
+
+        // The description: Arabic first, at the right; English under it, at the left.
+        QQuickItem *description = findItem(root, nullptr, QStringLiteral("description"));
+        QVERIFY(description);
+        // Drawn like the description's texts: the first of them, whichever paragraph it holds.
+        QQuickItem *descriptionText = findItemIf(
+            description, [](QQuickItem *item) { return item->inherits("QQuickText") && item->isVisible(); });
+        QVERIFY(descriptionText);
+        const std::optional<QRect> arabicAt = findDrawn(arabic, description, descriptionText);
+        const std::optional<QRect> englishAt = findDrawn(english, description, descriptionText);
+        QVERIFY2(arabicAt, "the Arabic paragraph is not drawn as it is alone");
+        QVERIFY2(englishAt, "the English paragraph is not drawn as it is alone");
+        QVERIFY(arabicAt->bottom() < englishAt->top());
+        QVERIFY2(qAbs(englishAt->left()) <= 4, "the English paragraph starts at the left");
+        QVERIFY2(qAbs(arabicAt->right() + 1 - description->width()) <= 4,
+                 "the Arabic paragraph starts at the right");
+
+        // The breadcrumb and the teacher's line: their texts one after the other in reading order,
+        // each as it is drawn alone.
+        const bool rightToLeft = language == QLatin1String("ar");
+        QQuickItem *breadcrumb = findItem(root, nullptr, QStringLiteral("breadcrumb"));
+        QVERIFY(breadcrumb);
+        verifyReadingOrder(breadcrumb, names, rightToLeft);
+        if (QTest::currentTestFailed())
+            return;
+        QQuickItem *teacherLine = findItem(root, nullptr, QStringLiteral("teacherLine"));
+        QVERIFY(teacherLine);
+        verifyReadingOrder(teacherLine, {Translations::text(QStringLiteral("teacher")), teacher},
+                           rightToLeft);
+    }
+
+    // The search field's menu: copy, cut, paste and select all on the field's text, named in the
+    // language of the window; its edits are the search text. Enter in the field, and the menu,
+    // start no search.
+    void searchFieldMenu_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("ar") << QStringLiteral("ar");
+        QTest::newRow("en") << QStringLiteral("en");
+    }
+    void searchFieldMenu()
+    {
+        QFETCH(QString, language);
+        startWindow(language, QSize(1366, 768));
+        savePopupAds(false);
+        Navigator &nav = *app().navigator();
+        auto *home =
+            new NavigationHomeScreen(app(), RequestResult::fromJson(catalogue(4)), signedOutUser(), 0);
+        nav.push(home, QStringLiteral("home"));
+        auto *page = qobject_cast<AllCoursePage *>(home->catalogueTab());
+        QVERIFY(page);
+        QQuickWindow *window = m_harness.window();
+        QQuickItem *field = nullptr;
+        QTRY_VERIFY((field = findItem(window->contentItem(), nullptr, QStringLiteral("searchField"))) !=
+                    nullptr);
+        QTest::qWait(300);
+        const QPoint onField = field->mapToScene(QPointF(field->width() / 2, field->height() / 2)).toPoint();
+        QTest::mouseClick(window, Qt::LeftButton, {}, onField);
+        QTRY_VERIFY(field->hasActiveFocus());
+        for (const char key : QByteArrayLiteral("Physics 2"))
+            QTest::keyClick(window, key);
+        QCOMPARE(page->searchText(), QStringLiteral("Physics 2"));
+
+        // Searches ask for the course list; pictures may still be on their way meanwhile.
+        const auto searches = [this] {
+            const QList<RecordedRequest> requests = m_service->requests();
+            return std::count_if(requests.cbegin(), requests.cend(), [](const RecordedRequest &request) {
+                return request.path.endsWith(QStringLiteral("/all-courses"));
+            });
+        };
+        QTest::keyClick(window, Qt::Key_Return);
+        QTest::keyClick(window, Qt::Key_Enter);
+
+        QObject *menu = field->findChild<QObject *>(QStringLiteral("searchFieldMenu"));
+        QVERIFY(menu);
+        // Opens the menu with the right button on the field and gives its entry `name`.
+        const auto openMenu = [&](const char *name) -> QQuickItem * {
+            QTest::mouseClick(window, Qt::RightButton, {}, onField);
+            if (!QTest::qWaitFor([&] { return menu->property("opened").toBool(); }))
+                return nullptr;
+            return findItem(window->contentItem(), nullptr, QString::fromLatin1(name));
+        };
+        const auto closeMenu = [&] {
+            QMetaObject::invokeMethod(menu, "close");
+            QTRY_VERIFY(!menu->property("visible").toBool());
+        };
+        const auto choose = [&](const char *name) {
+            QQuickItem *entry = openMenu(name);
+            QVERIFY(entry);
+            QVERIFY2(entry->isEnabled(), name);
+            QTest::mouseClick(window, Qt::LeftButton, {},
+                              entry->mapToScene(QPointF(entry->width() / 2, entry->height() / 2)).toPoint());
+            QTRY_VERIFY(!menu->property("visible").toBool());
+        };
+
+        // Four entries in the window's language, each named so for assistive technology.
+        const struct
+        {
+            const char *name;
+            const char *key;
+        } entries[] = {{"searchFieldCopy", "course_search_copy"},
+                       {"searchFieldCut", "course_search_cut"},
+                       {"searchFieldPaste", "course_search_paste"},
+                       {"searchFieldSelectAll", "course_search_select_all"}};
+        for (const auto &entry : entries) {
+            QQuickItem *item = openMenu(entry.name);
+            QVERIFY2(item, entry.name);
+            const QString text = Translations::text(QString::fromLatin1(entry.key));
+            QVERIFY(!text.startsWith(QStringLiteral("** ")));
+            QCOMPARE(item->property("text").toString(), text);
+            QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(item);
+            QVERIFY(accessible);
+            QCOMPARE(accessible->text(QAccessible::Name), text);
+            QCOMPARE(accessible->role(), QAccessible::MenuItem);
+            closeMenu();
+        }
+        // Nothing is selected yet: nothing to copy or cut.
+        QVERIFY(!openMenu("searchFieldCopy")->isEnabled());
+        QVERIFY(!findItem(window->contentItem(), nullptr, QStringLiteral("searchFieldCut"))->isEnabled());
+        m_harness.shoot(language + QStringLiteral("-search-menu"));
+        closeMenu();
+
+        QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+        choose("searchFieldSelectAll");
+        QCOMPARE(field->property("selectedText").toString(), QStringLiteral("Physics 2"));
+        choose("searchFieldCopy");
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("Physics 2"));
+        QCOMPARE(field->property("text").toString(), QStringLiteral("Physics 2"));
+        choose("searchFieldCut");
+        QCOMPARE(field->property("text").toString(), QString());
+        QCOMPARE(page->searchText(), QString());
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("Physics 2"));
+        choose("searchFieldPaste");
+        QCOMPARE(field->property("text").toString(), QStringLiteral("Physics 2"));
+        QCOMPARE(page->searchText(), QStringLiteral("Physics 2"));
+
+        // Shift+F10 in the field opens the same menu.
+        QTest::mouseClick(window, Qt::LeftButton, {}, onField);
+        QTRY_VERIFY(field->hasActiveFocus());
+        QTest::keyClick(window, Qt::Key_F10, Qt::ShiftModifier);
+        QTRY_VERIFY(menu->property("opened").toBool());
+        closeMenu();
+
+        QTest::qWait(300);
+        QCOMPARE(searches(), 0);
+        QCOMPARE(nav.routeNames(), QStringList({"home"}));
     }
 
     void screens_data()

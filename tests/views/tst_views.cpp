@@ -1,4 +1,5 @@
 #include "app/my_app.h"
+#include "language/translations.h"
 #include "screens/introduction_page.h"
 #include "screens/loading_screen.h"
 #include "screens/navigation_home_screen.h"
@@ -20,6 +21,7 @@
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
+#include <algorithm>
 
 using namespace qiro;
 using namespace qiro::test;
@@ -105,13 +107,16 @@ private Q_SLOTS:
         settle(700);
         m_harness.shoot(language + QStringLiteral("-introduction-3"));
 
-        // Unreachable service: the failure view.
+        // Unreachable service: the failure view. The run must not get through either (a 503
+        // course answer would still open the main screen over the view).
         m_service->on("GET", QStringLiteral("/test"), FakeResponse::withStatus(503));
-        m_service->on("GET", QStringLiteral("/all-courses"), FakeResponse::withStatus(503));
+        m_service->on("GET", QStringLiteral("/all-courses"), FakeResponse::dropped());
         auto *loading = new LoadingScreen(app);
         nav.pushAndRemoveAll(loading, QStringLiteral("loading"));
         QTRY_VERIFY(loading->connectionFailed());
+        QTRY_COMPARE(loading->runState(), LoadingScreen::RunState::Stopped);
         settle();
+        QCOMPARE(nav.routeNames(), QStringList({"loading"}));
         m_harness.shoot(language + QStringLiteral("-loading-failure"));
 
         // Healthy service: the main screen, then the update popup over it.
@@ -129,6 +134,130 @@ private Q_SLOTS:
                  QStringLiteral("update-download"));
         settle();
         m_harness.shoot(language + QStringLiteral("-update-download"));
+
+        // A download that failed (here: there is nothing to download) says so, with its two ways on.
+        nav.pop();
+        auto *failedDownload = new InstallerDownload(QString(), 0, &app);
+        failedDownload->start();
+        QVERIFY(failedDownload->failed());
+        nav.push(new UpdateDownloadView(failedDownload), QStringLiteral("update-download"));
+        settle();
+        QQuickItem *root = m_harness.window()->contentItem();
+        const auto shownNamed = [root](const QString &name) {
+            return findItemIf(root, [&](QQuickItem *item) {
+                       return item->objectName() == name && item->isVisible();
+                   }) != nullptr;
+        };
+        QVERIFY(shownNamed(QStringLiteral("downloadFailed")));
+        QVERIFY(shownNamed(QStringLiteral("downloadRetry")));
+        QVERIFY(shownNamed(QStringLiteral("downloadClose")));
+        // No progress is shown for it.
+        QVERIFY(!findItemIf(root, [](QQuickItem *item) {
+            return item->isVisible() && item->property("text").toString().startsWith(
+                                            Translations::text(QStringLiteral("downloading")));
+        }));
+        m_harness.shoot(language + QStringLiteral("-update-download-failed"));
+    }
+
+    // The service answers the test but fails the loading run: the failure view with its
+    // retry, whose click finishes the run once the service has recovered.
+    void loadingStoppedRun_data() { views_data(); }
+    void loadingStoppedRun()
+    {
+        QFETCH(QString, language);
+        startWindow(language);
+        MyApp &app = *m_harness.app();
+        Navigator &nav = *app.navigator();
+        m_service->on("GET", QStringLiteral("/ads"), FakeResponse::withStatus(500));
+        auto *loading = new LoadingScreen(app);
+        nav.pushAndRemoveAll(loading, QStringLiteral("loading"));
+        QTRY_VERIFY(loading->failureShown());
+        QVERIFY(!loading->connectionFailed());
+        settle();
+        QQuickItem *retry =
+            findItem(m_harness.window()->contentItem(), nullptr, QStringLiteral("retryButton"));
+        QVERIFY(retry);
+        QVERIFY(retry->isVisible());
+        m_harness.shoot(language + QStringLiteral("-loading-stopped"));
+
+        scriptHealthyService(*m_service, kAppVersion);
+        serveQuietCatalogue();
+        const QPointF centre = retry->mapToScene(QPointF(retry->width() / 2, retry->height() / 2));
+        QTest::mouseClick(m_harness.window(), Qt::LeftButton, {}, centre.toPoint());
+        QTRY_COMPARE(nav.routeNames(), QStringList({"loading", "loading-screen"}));
+    }
+
+    // The selected tab's line is drawn inside the orange bar, where it shows, in both languages and
+    // for every tab.
+    void tabHighlightLiesInsideTheBar_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<int>("tab");
+        for (const char *language : {"ar", "en"}) {
+            for (int tab = 0; tab < 3; ++tab)
+                QTest::addRow("%s-tab%d", language, tab) << QString::fromLatin1(language) << tab;
+        }
+    }
+    void tabHighlightLiesInsideTheBar()
+    {
+        QFETCH(QString, language);
+        QFETCH(int, tab);
+        startWindow(language);
+        MyApp &app = *m_harness.app();
+        savePopupAds(false);
+        auto *home =
+            new NavigationHomeScreen(app, RequestResult::fromJson(courseListAnswer(0)), signedOutUser(), tab);
+        app.navigator()->push(home, QStringLiteral("home"));
+        settle(600); // the line slides to its tab
+
+        QQuickItem *root = m_harness.window()->contentItem();
+        QQuickItem *bar = findItem(root, nullptr, QStringLiteral("appBar"));
+        QVERIFY(bar);
+        QQuickItem *tabBar =
+            findItemIf(root, [](QQuickItem *item) { return item->inherits("QQuickTabBar"); });
+        QVERIFY(tabBar);
+        auto *list = tabBar->property("contentItem").value<QQuickItem *>();
+        QVERIFY(list);
+        auto *highlight = list->property("highlightItem").value<QQuickItem *>();
+        QVERIFY(highlight);
+        // The line is the highlight's one visible child with a colour.
+        QQuickItem *line = findItemIf(highlight, [highlight](QQuickItem *item) {
+            return item != highlight && item->isVisible() && item->height() > 0 && item->width() > 0 &&
+                   item->property("color").isValid();
+        });
+        QVERIFY(line);
+
+        const QRectF barRect = bar->mapRectToScene(QRectF(0, 0, bar->width(), bar->height()));
+        const QRectF lineRect = line->mapRectToScene(QRectF(0, 0, line->width(), line->height()));
+        const QString where = QStringLiteral("line %1,%2 %3x%4 in bar %5,%6 %7x%8")
+                                  .arg(lineRect.x())
+                                  .arg(lineRect.y())
+                                  .arg(lineRect.width())
+                                  .arg(lineRect.height())
+                                  .arg(barRect.x())
+                                  .arg(barRect.y())
+                                  .arg(barRect.width())
+                                  .arg(barRect.height());
+        QVERIFY2(barRect.contains(lineRect), qPrintable(where));
+
+        // Under the selected tab's button, and drawn in white on the bar's orange.
+        const QList<QQuickItem *> buttons =
+            findItemsIf(tabBar, [](QQuickItem *item) { return item->inherits("QQuickTabButton"); });
+        QCOMPARE(buttons.size(), 3);
+        QList<QRectF> buttonRects;
+        for (QQuickItem *button : buttons)
+            buttonRects << button->mapRectToScene(QRectF(0, 0, button->width(), button->height()));
+        // Tabs follow the reading direction: the first is at the right in Arabic.
+        std::sort(buttonRects.begin(), buttonRects.end(),
+                  [](const QRectF &a, const QRectF &b) { return a.x() < b.x(); });
+        const QRectF buttonRect = buttonRects.at(language == QLatin1String("ar") ? 2 - tab : tab);
+        QCOMPARE(qRound(lineRect.center().x()), qRound(buttonRect.center().x()));
+
+        const QImage picture = m_harness.window()->grabWindow();
+        const qreal ratio = picture.devicePixelRatio();
+        const QPoint onLine = (lineRect.center() * ratio).toPoint();
+        QCOMPARE(picture.pixelColor(onLine).name(), QStringLiteral("#ffffff"));
+        m_harness.shoot(language + QStringLiteral("-tab-%1").arg(tab));
     }
 
     void sharedWidgets_data() { views_data(); }

@@ -73,6 +73,7 @@ void PhoneLoginPage::initPhoneData()
     if (!checkPhoneNumber())
         return;
     m_storedNumber = getPhoneNumber().value_or(QString());
+    m_phoneFieldText = m_storedNumber;
     m_phoneStepShown = false;
     m_pinStepShown = true;
 }
@@ -80,6 +81,7 @@ void PhoneLoginPage::initPhoneData()
 void PhoneLoginPage::setPhoneInput(const QString &text)
 {
     m_phoneInput = text;
+    m_phoneFieldText = text;
 }
 
 void PhoneLoginPage::setPinInput(const QString &text)
@@ -141,6 +143,9 @@ QCoro::Task<> PhoneLoginPage::initLogin(QString phone)
 void PhoneLoginPage::editPhone()
 {
     removePhoneNumber();
+    // The field still shows the number (filled in from the store, or as last edited); without
+    // this a screen opened with a stored number would call that shown number invalid.
+    m_phoneInput = m_phoneFieldText;
     m_phoneStepShown = true;
     m_pinStepShown = false;
     m_pinAccepted = true;

@@ -55,7 +55,8 @@ public:
     Q_INVOKABLE void setPinInput(const QString &text);
     // The phone step's submit button.
     Q_INVOKABLE void submitPhone();
-    // "Edit": forget the stored number and go back to the phone step.
+    // "Edit": forget the stored number and go back to the phone step, where the number the
+    // phone field shows is the one a submit sends.
     Q_INVOKABLE void editPhone();
     // The PIN step's confirm button.
     Q_INVOKABLE void confirm();
@@ -94,6 +95,8 @@ private:
     bool m_checking = false;
     bool m_signingIn = false;
     QString m_storedNumber;
+    // What the phone field shows: the stored number it was filled with, then every edit.
+    QString m_phoneFieldText;
     std::function<qint64()> m_clock;
     qint64 m_countdownStart = 0;
     QTimer m_ticker;

@@ -115,14 +115,20 @@ Rectangle {
 
             FormField {
                 id: nameField
+                objectName: "nameField"
                 Layout.fillWidth: true
                 label: Ui.t("profile_full_name_label_text")
                 hint: Ui.t("profile_full_name_hint_text")
-                maximumLength: 18
+                // A loaded name longer than the limit stays whole; the screen refuses edits
+                // that would make it grow.
+                counterLimit: view.screen.nameTypingLimit
                 showCounter: true
                 errorText: Ui.t("email_signup_signup_email_full_name_validate")
                 showError: !view.screen.nameAccepted
-                onEdited: (text) => view.screen.setFullNameInput(text)
+                onEdited: (text) => {
+                    if (!view.screen.setFullNameInput(text))
+                        nameField.refuseEdit(view.screen.fullName)
+                }
             }
             FormField {
                 id: emailField

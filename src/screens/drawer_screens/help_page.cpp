@@ -12,7 +12,7 @@ QUrl HelpPage::viewUrl() const
 
 QStringList HelpPage::supportPhones() const
 {
-    QStringList phones{kSupportPhone1(), kSupportPhone2()};
+    QStringList phones{kSupportPhone1(), kSupportPhone2(), kSupportPhone3()};
     phones.removeAll(QString());
     return phones;
 }

@@ -39,11 +39,14 @@ void ProfileScreen::setLanguage(const QString &code)
     Q_EMIT changed();
 }
 
-void ProfileScreen::setFullNameInput(const QString &text)
+bool ProfileScreen::setFullNameInput(const QString &text)
 {
-    m_fullName = text.left(kMaxNameLength);
+    if (text.size() > kMaxNameLength && text.size() > m_fullName.size())
+        return false;
+    m_fullName = text;
     m_nameAccepted = true;
     Q_EMIT changed();
+    return true;
 }
 
 void ProfileScreen::setEmailInput(const QString &text)
@@ -70,7 +73,8 @@ QCoro::Task<> ProfileScreen::getUserInfo()
     if (body.value(QStringLiteral("code")).toInt() == 200) {
         const QJsonObject data =
             body.value(QStringLiteral("userInfo")).toObject().value(QStringLiteral("data")).toObject();
-        m_fullName = data.value(QStringLiteral("userFullName")).toString().left(kMaxNameLength);
+        // Whole, however long: the limit is for typing, and confirm sends the name back.
+        m_fullName = data.value(QStringLiteral("userFullName")).toString();
         m_phoneNumber = data.value(QStringLiteral("userPhoneNumber")).toString();
         m_email = data.value(QStringLiteral("userEmail")).toString();
     }

@@ -29,6 +29,8 @@ class ProfileScreen final : public qiro::Screen
     Q_PROPERTY(bool nameAccepted READ nameAccepted NOTIFY changed)
     Q_PROPERTY(bool emailAccepted READ emailAccepted NOTIFY changed)
     Q_PROPERTY(bool updating READ updating NOTIFY changed)
+    // The most characters the student may type into the name field.
+    Q_PROPERTY(int nameTypingLimit READ nameTypingLimit CONSTANT)
 
 public:
     static constexpr int kMaxNameLength = 18;
@@ -46,10 +48,15 @@ public:
     [[nodiscard]] bool nameAccepted() const { return m_nameAccepted; }
     [[nodiscard]] bool emailAccepted() const { return m_emailAccepted; }
     [[nodiscard]] bool updating() const { return m_updating; }
+    [[nodiscard]] static int nameTypingLimit() { return kMaxNameLength; }
 
     // The drop-down's choice; nothing else happens until confirm.
     void setLanguage(const QString &code);
-    Q_INVOKABLE void setFullNameInput(const QString &text);
+    // The name field's edit. The length limit is for typing: a loaded name that is already
+    // longer stays whole and may be shortened, but no edit makes a name longer than the limit
+    // grow. A refused edit leaves the full name as it was and yields false (the field then shows
+    // the full name again).
+    Q_INVOKABLE bool setFullNameInput(const QString &text);
     Q_INVOKABLE void setEmailInput(const QString &text);
     // Stores and applies the language, then checks the fields and sends the change.
     Q_INVOKABLE void confirm();
