@@ -2,7 +2,9 @@
 #include "app/navigator.h"
 #include "screens/course_info_screen.h"
 #include "screens/navigation_home_screen.h"
+#include "screens/payment_screens/mbok_payment_page.h"
 #include "screens/payment_screens/subscription_page.h"
+#include "screens/screen_routes.h"
 #include "support/app_fixture.h"
 #include "support/fake_service.h"
 #include "support/screen_fixture.h"
@@ -15,6 +17,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <algorithm>
+#include <memory>
 
 using namespace qiro;
 using namespace qiro::test;
@@ -106,12 +109,42 @@ private Q_SLOTS:
         QVERIFY(chooser);
         QCOMPARE(chooser->body(), SubscriptionPage::Body::Methods);
         QVERIFY(chooser->titled());
-        QCOMPARE(chooser->entries().size(), 3); // free, Zain, mBok
+        // Free and mBok: Zain's entry waits until its payment screen is part of the program.
+        QCOMPARE(chooser->entries().size(), 2);
+        QCOMPARE(chooser->entries().last().toMap().value("channel").toInt(), int(PaymentChannel::Mbok));
         const QVariantMap free = chooser->entries().first().toMap();
         QCOMPARE(free.value("titleKey").toString(), QStringLiteral("free_subscription"));
         QCOMPARE(free.value("days").toInt(), 3);
         // The process-wide list holds the course's methods, as the service listed them.
         QCOMPARE(m_app->records().enrolmentMethodData.size(), 4);
+    }
+
+    // The mBok entry opens mBok's plans, the course's two active ones, for the signed-in
+    // student the chooser loaded.
+    void theMbokEntryOpensItsPlans()
+    {
+        SubscriptionPage *chooser = openChooser();
+        QVERIFY(chooser);
+        chooser->choose(1);
+        auto *sheet = qobject_cast<MbokServicePage *>(nav().top());
+        QVERIFY(sheet);
+        QCOMPARE(sheet->plans().size(), 2);
+        QCOMPARE(sheet->plans().at(1).toMap().value("days").toInt(), 90);
+        sheet->choose(0);
+        QVERIFY(qobject_cast<MbokPaymentPage *>(nav().top()));
+    }
+
+    // A locked lesson opens this chooser: the program's route table makes it.
+    void theProgramRoutesALockedLessonHere()
+    {
+        registerScreenRoutes(m_app->routes());
+        const Course course =
+            CourseContext::make(kCourse, QStringLiteral("Physics"), false, courseMethods(), QJsonValue(401));
+        std::unique_ptr<Screen> screen(m_app->routes().make(*m_app, SubscriptionRoute{course}));
+        auto *chooser = qobject_cast<SubscriptionPage *>(screen.get());
+        QVERIFY(chooser);
+        QCOMPARE(chooser->courseId(), kCourse);
+        QCOMPARE(chooser->kind(), RouteKind::Dialog);
     }
 
     // Accepted: the success message, and on its "ok" the student is back on the course, now

@@ -4,6 +4,7 @@
 #include "app/navigator.h"
 #include "app/view_url.h"
 #include "model/record_lists.h"
+#include "screens/payment_screens/plan_sheet.h"
 #include "screens/payment_screens/return_to_course.h"
 #include "services/qiro_restfulapi.h"
 #include "widgets/dialog_message.h"
@@ -134,8 +135,11 @@ void SubscriptionPage::decide()
     }
     m_titled = chosen.titled;
     m_entries.clear();
-    for (PaymentChannel::Value channel : chosen.entries)
-        m_entries.append(entryOf(channel, m_lists));
+    for (PaymentChannel::Value channel : chosen.entries) {
+        // A channel this build cannot take a payment through is not offered at all.
+        if (channel == PaymentChannel::Free || PlanSheet::offered(channel))
+            m_entries.append(entryOf(channel, m_lists));
+    }
     Q_EMIT bodyChanged();
 }
 
@@ -169,7 +173,13 @@ void SubscriptionPage::openFreeEnrolmentDialog()
 
 void SubscriptionPage::openPlanSheet(PaymentChannel::Value channel)
 {
-    Q_UNUSED(channel)
+    Navigator *nav = navigator();
+    if (!nav)
+        return;
+    PlanSheet *sheet = PlanSheet::make(m_app, channel, m_courseId, m_courseName, m_lists.of(channel),
+                                       m_userResponse, m_titled);
+    if (sheet)
+        nav->push(sheet, QStringLiteral("plan-sheet"));
 }
 
 void SubscriptionPage::setEnrolling(bool enrolling)
