@@ -21,6 +21,7 @@
 #include "services/qiro_restfulapi.h"
 #include "services/settings_store.h"
 #include "support/app_fixture.h"
+#include "support/video_service.h"
 #include "support/view_harness.h"
 #include "ui/ui_setup.h"
 #include "utilities/constant.h"
@@ -47,7 +48,6 @@ class TestSubscribeFlow : public QObject
 {
     Q_OBJECT
 
-    QString m_stateDir;
     std::unique_ptr<devserver::DevServer> m_server;
     ViewHarness m_harness{QStringLiteral("player")};
     WarningCollector m_warnings;
@@ -113,25 +113,15 @@ private Q_SLOTS:
         QVERIFY(player::VlcInstance::initialise());
         ui::loadFonts();
         ui::selectStyle();
-        // The videos are kept beside the tests, shared with the player's own tests.
-        m_stateDir = QCoreApplication::applicationDirPath() + QStringLiteral("/player-test-state");
         m_warnings.install();
     }
 
     // A fresh service for each case: a subscription made in one is not there in the next.
     void init()
     {
-        devserver::DevServerOptions options;
-        options.stateDir = m_stateDir;
-        m_server = std::make_unique<devserver::DevServer>(options);
         QString error;
-        QVERIFY2(m_server->start(&error), qPrintable(error));
-        if (m_server->media().videoState() != devserver::MediaLibrary::VideoState::Ready) {
-            QSignalSpy finished(m_server.get(), &devserver::DevServer::videosFinished);
-            QVERIFY(finished.wait(300000));
-        }
-        QVERIFY2(m_server->media().videoState() == devserver::MediaLibrary::VideoState::Ready,
-                 qPrintable(m_server->media().videoStatus()));
+        m_server = startVideoService(error);
+        QVERIFY2(m_server, qPrintable(error));
         MyHttpOverrides::addTrustedRoots(QSslCertificate::fromData(m_server->caCertificatePem(), QSsl::Pem));
         setQiroRestFulApiURL(m_server->apiUrl().toString());
     }
@@ -268,7 +258,7 @@ private Q_SLOTS:
         paid->ok();
 
         // The main screen as it was; the wallet, drawn again, shows what is left.
-        QCOMPARE(nav().top(), home);
+        QTRY_COMPARE(nav().top(), home);
         home->setCurrentTab(1);
         wallet->draw();
         QTRY_COMPARE_WITH_TIMEOUT(wallet->balanceText(), QStringLiteral("1600"), kWaitMs);
