@@ -280,15 +280,17 @@ HttpReply Api::courseDetails(const Request &request, int courseId) const
     }
     data.insert(QStringLiteral("courseEnrolmentMethods"), QJsonObject{{QStringLiteral("data"), methods}});
 
-    // 401 signed out, 0 never enrolled, else the latest enrolment; an enrolment that no longer
-    // runs reports status 0 so that the student may subscribe again.
+    // 401 when there is no enrolment record for this student (signed out, or never enrolled: the
+    // free entry is then offered); 0 when nothing runs and the one enrolment was the free trial;
+    // else the latest enrolment, whose status 0 says that it no longer runs, so that the student
+    // may subscribe again.
     QJsonValue enrolmentInfo = 401;
     if (account) {
         const Enrolment *running = account->runningEnrolment(course->id);
         const Enrolment *latest = running ? running : account->latestEnrolment(course->id);
-        if (!latest) {
+        if (latest && !running && latest->type == QLatin1String("free")) {
             enrolmentInfo = 0;
-        } else {
+        } else if (latest) {
             enrolmentInfo = QJsonObject{
                 {QStringLiteral("data"),
                  QJsonObject{{QStringLiteral("status"), running ? 1 : 0},

@@ -199,6 +199,13 @@ void Navigator::popUntilFirst()
     popCount(depth() - 1);
 }
 
+void Navigator::popUntil(const Screen *stop)
+{
+    const qsizetype row = m_routes.indexOf(const_cast<Screen *>(stop));
+    if (row >= 0)
+        popCount(int(depth() - 1 - row));
+}
+
 void Navigator::close(Screen *screen, const QVariant &result)
 {
     const qsizetype row = m_routes.indexOf(screen);

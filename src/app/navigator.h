@@ -63,6 +63,8 @@ public:
     void popCount(int count);
     // Closes every route above the first one.
     void popUntilFirst();
+    // Closes every route above `stop`; nothing when `stop` is not on the stack.
+    void popUntil(const Screen *stop);
     // Closes one route wherever it stands (a dialog's own buttons).
     Q_INVOKABLE void close(qiro::Screen *screen, const QVariant &result = {});
 

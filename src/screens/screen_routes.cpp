@@ -2,6 +2,7 @@
 
 #include "app/routes.h"
 #include "screens/course_section_content_screen.h"
+#include "screens/payment_screens/subscription_page.h"
 #include "screens/worksheet_content_screen.h"
 
 namespace qiro {
@@ -15,8 +16,11 @@ void registerScreenRoutes(Routes &routes)
     routes.set<WorksheetsRoute>([](MyApp &app, const WorksheetsRoute &route) -> Screen * {
         return new WorksheetContentPage(app, route.course, route.sectionId, route.sectionName);
     });
-    // The subscription screens (SubscriptionRoute, SubscriptionsRoute) are not part of this build:
-    // the entries that lead there are not offered.
+    routes.set<SubscriptionRoute>([](MyApp &app, const SubscriptionRoute &route) -> Screen * {
+        return new SubscriptionPage(app, route.course);
+    });
+    // The subscriptions screen (SubscriptionsRoute) is not part of this build: the entry that
+    // leads there is not offered.
 }
 
 } // namespace qiro

@@ -35,7 +35,7 @@ Rectangle {
                 horizontalAlignment: Text.AlignLeft
                 font.family: Ui.fontFamily
                 font.pixelSize: 16
-                color: view.screen.listStyle ? Ui.error : "#212121"
+                color: view.screen.listStyle || view.screen.alertStyle ? Ui.error : "#212121"
             }
         }
         Button {

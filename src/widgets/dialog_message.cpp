@@ -24,6 +24,10 @@ QUrl DialogMessage::viewUrl() const
 
 void DialogMessage::ok()
 {
+    if (m_keptOpenOnOk) {
+        Q_EMIT okPressed();
+        return;
+    }
     if (Navigator *nav = navigator())
         nav->close(this, QVariant(true));
 }

@@ -17,6 +17,7 @@
 #include "services/qiro_restfulapi.h"
 #include "services/settings_store.h"
 #include "support/app_fixture.h"
+#include "support/video_service.h"
 #include "support/view_harness.h"
 #include "ui/ui_setup.h"
 #include "utilities/constant.h"
@@ -69,18 +70,9 @@ private Q_SLOTS:
         QVERIFY(player::VlcInstance::initialise());
         ui::loadFonts();
         ui::selectStyle();
-        // The videos are kept beside the tests, shared with the player's own test.
-        devserver::DevServerOptions options;
-        options.stateDir = QCoreApplication::applicationDirPath() + QStringLiteral("/player-test-state");
-        m_server = std::make_unique<devserver::DevServer>(options);
         QString error;
-        QVERIFY2(m_server->start(&error), qPrintable(error));
-        if (m_server->media().videoState() != devserver::MediaLibrary::VideoState::Ready) {
-            QSignalSpy finished(m_server.get(), &devserver::DevServer::videosFinished);
-            QVERIFY(finished.wait(300000));
-        }
-        QVERIFY2(m_server->media().videoState() == devserver::MediaLibrary::VideoState::Ready,
-                 qPrintable(m_server->media().videoStatus()));
+        m_server = startVideoService(error);
+        QVERIFY2(m_server, qPrintable(error));
         MyHttpOverrides::addTrustedRoots(QSslCertificate::fromData(m_server->caCertificatePem(), QSsl::Pem));
         setQiroRestFulApiURL(m_server->apiUrl().toString());
         m_warnings.install(pdfNoise);

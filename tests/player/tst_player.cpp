@@ -9,6 +9,7 @@
 #include "player/vlc_lesson_player.h"
 #include "services/settings_store.h"
 #include "support/app_fixture.h"
+#include "support/video_service.h"
 #include "ui/ui_setup.h"
 #include "ui/video_view.h"
 
@@ -182,18 +183,9 @@ private:
 void TestPlayer::initTestCase()
 {
     QVERIFY(VlcInstance::initialise());
-    // The videos are kept beside the test, so later runs do not make them again.
-    devserver::DevServerOptions options;
-    options.stateDir = QCoreApplication::applicationDirPath() + QStringLiteral("/player-test-state");
-    m_server = std::make_unique<devserver::DevServer>(options);
     QString error;
-    QVERIFY2(m_server->start(&error), qPrintable(error));
-    if (m_server->media().videoState() != devserver::MediaLibrary::VideoState::Ready) {
-        QSignalSpy finished(m_server.get(), &devserver::DevServer::videosFinished);
-        QVERIFY(finished.wait(300000));
-    }
-    QVERIFY2(m_server->media().videoState() == devserver::MediaLibrary::VideoState::Ready,
-             qPrintable(m_server->media().videoStatus()));
+    m_server = qiro::test::startVideoService(error);
+    QVERIFY2(m_server, qPrintable(error));
 }
 
 void TestPlayer::cleanupTestCase()

@@ -375,7 +375,7 @@ void TestDevServer::everyPathAnswers_data()
                        "data/userEnrolmentInfo/data/enrolmentType:string=free",
                        "data/userEnrolmentInfo/data/enrolEndDate:string"};
     QTest::newRow("details, never enrolled") << QByteArray("GET") << "/course/102/details" << omer << 200
-                                             << json << QStringList{"data/userEnrolmentInfo:int=0"};
+                                             << json << QStringList{"data/userEnrolmentInfo:int=401"};
     QTest::newRow("sections") << QByteArray("GET") << "/course/101/sections"
                               << "" << 200 << json
                               << QStringList{"data/0/identifier:int=10101", "data/0/sectionName:string",

@@ -1,0 +1,213 @@
+pragma ComponentBehavior: Bound
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Qiro
+import Qiro.Core
+
+// Who subscribes to what, for how long and at what cost, and the button that pays from the
+// mBok wallet.
+Rectangle {
+    id: view
+
+    required property MbokPaymentPageState screen
+
+    color: Ui.background
+
+    RowLayout {
+        id: header
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        anchors.leftMargin: 20
+        anchors.rightMargin: 12
+        height: 64
+        Text {
+            Layout.fillWidth: true
+            text: Ui.t("mbok_header")
+            horizontalAlignment: Text.AlignLeft
+            elide: Text.ElideRight
+            font.family: Ui.fontFamily
+            font.pixelSize: 20
+            color: "#212121"
+        }
+        ToolButton {
+            text: "\ue5cd"
+            font.family: Ui.iconFont
+            font.pixelSize: 26
+            Accessible.name: Ui.t("progress_dialog_close")
+            Accessible.onPressAction: view.screen.closePage()
+            onClicked: view.screen.closePage()
+        }
+    }
+    Rectangle {
+        id: divider
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: header.bottom
+        height: 1
+        color: "#E0E0E0"
+    }
+
+    // The student's record could not be loaded: nothing can be paid.
+    ColumnLayout {
+        anchors.centerIn: parent
+        width: parent.width - 48
+        visible: view.screen.status === LoadStatus.Failed
+        spacing: 12
+        Text {
+            Layout.alignment: Qt.AlignHCenter
+            text: "\ue000"
+            font.family: Ui.iconFont
+            font.pixelSize: 40
+            color: Ui.error
+            Accessible.ignored: true
+        }
+        Text {
+            Layout.fillWidth: true
+            text: Ui.t("connection_error_msg1")
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            font.family: Ui.fontFamily
+            font.pixelSize: 16
+            color: "#212121"
+        }
+    }
+
+    Flickable {
+        id: body
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: divider.bottom
+        anchors.bottom: parent.bottom
+        visible: view.screen.status !== LoadStatus.Failed
+        clip: true
+        contentHeight: column.implicitHeight + 48
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar {}
+
+        ColumnLayout {
+            id: column
+            x: 24
+            y: 24
+            width: body.width - 48
+            spacing: 20
+
+            Text {
+                Layout.fillWidth: true
+                text: Ui.t("mbok_title")
+                horizontalAlignment: Text.AlignHCenter
+                wrapMode: Text.Wrap
+                font.family: Ui.fontFamily
+                font.pixelSize: 20
+                color: Ui.primary
+            }
+
+            Item {
+                Layout.fillWidth: true
+                Layout.preferredHeight: 500
+
+                Rectangle {
+                    anchors.fill: parent
+                    anchors.topMargin: 3
+                    anchors.bottomMargin: -3
+                    radius: 16
+                    color: "#1F000000"
+                }
+                Rectangle {
+                    anchors.fill: parent
+                    radius: 16
+                    color: "white"
+
+                    BusyIndicator {
+                        anchors.centerIn: parent
+                        visible: view.screen.status === LoadStatus.Waiting
+                        running: visible
+                        Accessible.name: Ui.t("progress_dialog_working")
+                    }
+
+                    ColumnLayout {
+                        anchors.centerIn: parent
+                        width: Math.min(parent.width - 48, 640)
+                        visible: view.screen.status === LoadStatus.Loaded
+                        spacing: 0
+
+                        GridLayout {
+                            Layout.fillWidth: true
+                            columns: 2
+                            columnSpacing: 24
+                            rowSpacing: 0
+
+                            Repeater {
+                                model: view.screen.summary
+                                delegate: Text {
+                                    id: label
+                                    required property var modelData
+                                    required property int index
+                                    Layout.row: index
+                                    Layout.column: 0
+                                    Layout.preferredHeight: 52
+                                    verticalAlignment: Text.AlignVCenter
+                                    text: Ui.t(label.modelData.labelKey)
+                                    font.family: Ui.fontFamily
+                                    font.pixelSize: 16
+                                    font.weight: Font.DemiBold
+                                    font.italic: true
+                                    color: "#424242"
+                                }
+                            }
+                            Repeater {
+                                model: view.screen.summary
+                                delegate: Text {
+                                    id: value
+                                    required property var modelData
+                                    required property int index
+                                    readonly property bool known: value.modelData.value !== ""
+                                    Layout.row: index
+                                    Layout.column: 1
+                                    Layout.fillWidth: true
+                                    Layout.preferredHeight: 52
+                                    verticalAlignment: Text.AlignVCenter
+                                    horizontalAlignment: Text.AlignLeft
+                                    elide: Text.ElideRight
+                                    textFormat: Text.PlainText
+                                    text: !value.known ? Ui.t("mbok_make_account_email_not_assign")
+                                          : value.modelData.unitKey !== ""
+                                            ? value.modelData.value + " " + Ui.t(value.modelData.unitKey)
+                                            : value.modelData.value
+                                    font.family: Ui.fontFamily
+                                    font.pixelSize: 16
+                                    color: value.known ? "#212121" : Ui.error
+                                }
+                            }
+                        }
+
+                        SpinnerButton {
+                            Layout.alignment: Qt.AlignHCenter
+                            Layout.topMargin: 28
+                            Layout.preferredWidth: 260
+                            fill: Ui.deepOrangeAccent
+                            busy: view.screen.subscribing
+                            label: Ui.t("mbok_subscribe")
+                            Accessible.role: Accessible.Button
+                            Accessible.name: label
+                            Accessible.onPressAction: view.screen.subscribe()
+                            onClicked: view.screen.subscribe()
+                        }
+                    }
+                }
+            }
+
+            Image {
+                Layout.alignment: Qt.AlignHCenter
+                Layout.preferredWidth: 80
+                Layout.preferredHeight: 80
+                source: "qrc:/assets/payment_image/mbok.png"
+                sourceSize.width: 160
+                sourceSize.height: 160
+                fillMode: Image.PreserveAspectFit
+                Accessible.ignored: true
+            }
+        }
+    }
+}

@@ -1,0 +1,259 @@
+#include "app/my_app.h"
+#include "app/navigator.h"
+#include "screens/course_info_screen.h"
+#include "screens/navigation_home_screen.h"
+#include "screens/payment_screens/mbok_payment_page.h"
+#include "screens/payment_screens/payment_plan.h"
+#include "screens/payment_screens/subscription_page.h"
+#include "support/app_fixture.h"
+#include "support/fake_service.h"
+#include "support/view_harness.h"
+#include "ui/ui_setup.h"
+#include "utilities/constant.h"
+#include "widgets/dialog_message.h"
+#include "widgets/progress_dialog.h"
+
+#include <QJsonArray>
+#include <QQmlComponent>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+using namespace qiro;
+using namespace qiro::test;
+
+namespace {
+
+// The catalogue beneath the dialogs is another view's business; its pictures point at hosts
+// these tests do not serve.
+bool belongsToCatalogue(const QString &message)
+{
+    return message.contains(QLatin1String("/Qiro/screens/AllCoursePage.qml")) ||
+           message.contains(QLatin1String("/Qiro/widgets/CourseListView.qml")) ||
+           message.contains(QLatin1String("QNetworkReplyImplPrivate::error"));
+}
+
+constexpr int kCourse = 102;
+
+QJsonObject method(int id, const char *type, int days, int cost, bool renewing = false)
+{
+    return {{"identifier", id},      {"enrolType", type}, {"enrolmentDuration", days},
+            {"enrolmentCost", cost}, {"status", 1},       {"isAutoRenewal", renewing}};
+}
+
+QJsonValue courseMethods()
+{
+    return QJsonObject{{"data", QJsonArray{method(1021, "free", 3, 0), method(1023, "zain", 30, 1000, true),
+                                           method(1026, "mbok", 30, 900), method(1027, "mbok", 90, 2500)}}};
+}
+
+// A student with a long four-part name and no e-mail address.
+QJsonObject student()
+{
+    return {{"code", 200},
+            {"userInfo",
+             QJsonObject{{"data", QJsonObject{{"userFullName", QStringLiteral("خالد أحمد محمد عثمان")},
+                                              {"userPhoneNumber", "249911111111"},
+                                              {"userEmail", QJsonValue::Null},
+                                              {"mBok_balance", 2500}}}}}};
+}
+
+} // namespace
+
+// The subscription views in Arabic and English, with no QML warning; each is saved as a
+// picture for a person to judge.
+class TestPaymentViews : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<FakeService> m_service;
+    ViewHarness m_harness{QStringLiteral("views")};
+    WarningCollector m_warnings;
+    QString m_language;
+
+    MyApp &app() { return *m_harness.app(); }
+    Navigator &nav() { return *app().navigator(); }
+
+    void shoot(const QString &name, int settleMs = 350)
+    {
+        QTest::qWait(settleMs);
+        m_harness.shoot(m_language + QStringLiteral("-payment-") + name);
+    }
+
+    template <typename T> T *waitForTop()
+    {
+        if (!QTest::qWaitFor([this] { return qobject_cast<T *>(nav().top()) != nullptr; }))
+            return nullptr;
+        return qobject_cast<T *>(nav().top());
+    }
+
+    QQuickItem *shown(const QString &objectName)
+    {
+        return findItemIf(m_harness.window()->contentItem(), [&](QQuickItem *item) {
+            return item->objectName() == objectName && item->isVisible();
+        });
+    }
+
+    SubscriptionPage *openChooser(const QJsonValue &info)
+    {
+        nav().pushAndRemoveAll(
+            new NavigationHomeScreen(app(), RequestResult::fromJson(courseListAnswer(3)), student(), 0),
+            QStringLiteral("loading-screen"));
+        auto *chooser = new SubscriptionPage(app(), kCourse, QStringLiteral("الفيزياء 1 - Physics"),
+                                             courseMethods(), info);
+        nav().push(chooser, QStringLiteral("subscription"));
+        if (!QTest::qWaitFor([chooser] { return chooser->body() != SubscriptionPage::Body::Waiting; }))
+            return nullptr;
+        return chooser;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        ui::loadFonts();
+        ui::selectStyle();
+        m_warnings.install(belongsToCatalogue);
+    }
+
+    void init()
+    {
+        m_warnings.clear();
+        m_service = std::make_unique<FakeService>();
+        QVERIFY(m_service->start());
+        m_service->installAsApi();
+        scriptHealthyService(*m_service, kAppVersion);
+        m_service->on("GET", QStringLiteral("/auth/user"), FakeResponse::json(student()));
+    }
+
+    void cleanup()
+    {
+        m_harness.reset();
+        m_service.reset();
+        QCOMPARE(m_warnings.take(), QStringList());
+    }
+
+    void languages_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("ar") << QStringLiteral("ar");
+        QTest::newRow("en") << QStringLiteral("en");
+    }
+
+    // From the chooser through mBok's plans and summary to each of its answers.
+    void chooserAndMbok_data() { languages_data(); }
+    void chooserAndMbok()
+    {
+        QFETCH(QString, language);
+        m_language = language;
+        m_harness.start(language, QSize(1366, 768));
+        SubscriptionPage *chooser = openChooser(401);
+        QVERIFY(chooser);
+        shoot(QStringLiteral("chooser"));
+
+        chooser->choose(0);
+        QVERIFY(waitForTop<FreeEnrolmentDialog>());
+        shoot(QStringLiteral("free-enrolment"));
+        nav().pop();
+
+        chooser->choose(1);
+        auto *sheet = waitForTop<MbokServicePage>();
+        QVERIFY(sheet);
+        shoot(QStringLiteral("mbok-sheet"));
+
+        const QString path = QStringLiteral("/course/%1/Subscription/1026/mbok/subscribe").arg(kCourse);
+        FakeResponse held = FakeResponse::json(QJsonObject{{"error_code", 12}});
+        held.hold = true;
+        m_service->on("POST", path, held);
+        sheet->choose(0);
+        auto *payment = waitForTop<MbokPaymentPage>();
+        QVERIFY(payment);
+        QTRY_COMPARE(payment->status(), LoadStatus::Loaded);
+        shoot(QStringLiteral("mbok-summary"));
+        payment->subscribe();
+        shoot(QStringLiteral("mbok-subscribing"));
+        m_service->releaseHeld();
+        QVERIFY(waitForTop<DialogMessage>());
+        shoot(QStringLiteral("mbok-no-balance"));
+        nav().pop();
+
+        m_service->on("POST", path, FakeResponse::json(QJsonObject{{"error_code", 0}}));
+        payment->subscribe();
+        QVERIFY(waitForTop<DialogMessage>());
+        shoot(QStringLiteral("mbok-paid"));
+        qobject_cast<DialogMessage *>(nav().top())->ok();
+        QTRY_COMPARE(nav().routeNames(), QStringList({"loading-screen"}));
+    }
+
+    // A subscription runs already; and the way back to the course that failed.
+    void alreadySubscribedAndFailedReturn_data() { languages_data(); }
+    void alreadySubscribedAndFailedReturn()
+    {
+        QFETCH(QString, language);
+        m_language = language;
+        m_harness.start(language, QSize(1366, 768));
+        const QJsonObject running{
+            {"data",
+             QJsonObject{{"status", 1}, {"enrolmentType", "mtn"}, {"enrolEndDate", "2027-01-14 23:59:59"}}}};
+        QVERIFY(openChooser(running));
+        shoot(QStringLiteral("already-subscribed"));
+
+        auto *progress = new ProgressDialog(RouteKind::BackProofDialog);
+        nav().push(progress, QStringLiteral("progress"));
+        shoot(QStringLiteral("progress"));
+        progress->fail();
+        shoot(QStringLiteral("progress-failed"));
+    }
+
+    // The card the operators' payment screens are drawn on, with a signed-in student's number.
+    void operatorCard_data() { languages_data(); }
+    void operatorCard()
+    {
+        QFETCH(QString, language);
+        m_language = language;
+        m_harness.start(language, QSize(1366, 768));
+        const ChosenPlan plan{kCourse,  QStringLiteral("الفيزياء 1 - Physics"), 1023, 30, 1000, false,
+                              student()};
+        const std::optional<payment::CardLines> lines = payment::cardLines(PaymentChannel::Zain, plan);
+        QVERIFY(lines);
+        QQmlComponent component(m_harness.engine());
+        component.setData(R"qml(
+            import QtQuick
+            import QtQuick.Layouts
+            import Qiro
+            PaymentCard {
+                id: card
+                property string ownNumber
+                anchors.fill: parent
+                header: Ui.t("zain_header")
+                logo: "qrc:/assets/payment_image/zain.png"
+                PhoneField {
+                    objectName: "phoneField"
+                    Layout.fillWidth: true
+                    label: Ui.t("zain_subscription_plan")
+                    ownNumber: card.ownNumber
+                }
+            })qml",
+                          QUrl(QStringLiteral("qrc:/qiro/Qiro/tests/OperatorCard.qml")));
+        QVERIFY2(component.isReady(), qPrintable(component.errorString()));
+        std::unique_ptr<QObject> object(component.createWithInitialProperties(
+            {{"planLength", lines->length},
+             {"planPrice", lines->price},
+             {"notice", lines->notice},
+             {"ownNumber", payment::signedInPhone(plan.userResponse).value_or(QString())}}));
+        QVERIFY(object);
+        auto *item = qobject_cast<QQuickItem *>(object.get());
+        item->setParentItem(m_harness.window()->contentItem());
+        shoot(QStringLiteral("operator-card"));
+        QQuickItem *notice = shown(QStringLiteral("termsNotice"));
+        QVERIFY(notice);
+        QCOMPARE(notice->property("text").toString(), lines->notice);
+        // The signed-in student's own number, which cannot be changed.
+        QQuickItem *phone = shown(QStringLiteral("phoneField"));
+        QVERIFY(phone);
+        QCOMPARE(phone->property("text").toString(), QStringLiteral("249911111111"));
+        QVERIFY(phone->property("locked").toBool());
+    }
+};
+
+QIRO_GUI_TEST_MAIN(TestPaymentViews)
+#include "tst_paymentviews.moc"
