@@ -58,6 +58,7 @@ PaymentCard {
         label: Ui.t(view.prefix + "_label_text")
         hint: Ui.t(view.prefix + "_hint_text")
         ownNumber: view.screen.ownNumber
+        text: view.screen.phoneNumber
         onEdited: (text) => view.screen.phoneNumber = text
     }
     FormField {
