@@ -157,7 +157,8 @@ private Q_SLOTS:
         shoot(QStringLiteral("free-enrolment"));
         nav().pop();
 
-        chooser->choose(1);
+        // Free, Zain, mBok.
+        chooser->choose(2);
         auto *sheet = waitForTop<MbokServicePage>();
         QVERIFY(sheet);
         shoot(QStringLiteral("mbok-sheet"));
