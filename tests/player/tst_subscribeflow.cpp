@@ -15,7 +15,9 @@
 #include "screens/course_section_screen.h"
 #include "screens/navigation_home_screen.h"
 #include "screens/payment_screens/mbok_payment_page.h"
+#include "screens/payment_screens/spay_payment_page.h"
 #include "screens/payment_screens/subscription_page.h"
+#include "screens/payment_screens/zain_payment_page.h"
 #include "screens/screen_routes.h"
 #include "services/networking.h"
 #include "services/qiro_restfulapi.h"
@@ -29,6 +31,7 @@
 
 #include <QGuiApplication>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QSslCertificate>
 #include <QTest>
@@ -41,6 +44,8 @@ namespace {
 constexpr int kWaitMs = 30000;
 constexpr int kKhalidsCourse = 103;
 constexpr int kAmnasCourse = 102;
+constexpr int kNewZainCourse = 105;
+constexpr int kSarasCourse = 128;
 
 } // namespace
 
@@ -105,6 +110,49 @@ class TestSubscribeFlow : public QObject
             return;
         m_harness.app()->setLessonPlayers(player::vlcLessonPlayers());
         registerScreenRoutes(m_harness.app()->routes());
+    }
+
+    // The chooser's entry of `channel`, chosen: its plan sheet on top.
+    template <typename Sheet> Sheet *chooseChannel(SubscriptionPage *chooser, PaymentChannel::Value channel)
+    {
+        const QVariantList entries = chooser->entries();
+        const auto entry = std::find_if(entries.cbegin(), entries.cend(), [channel](const QVariant &item) {
+            return item.toMap().value("channel").toInt() == int(channel);
+        });
+        if (entry == entries.cend())
+            return nullptr;
+        chooser->choose(int(entry - entries.cbegin()));
+        return waitForTop<Sheet>();
+    }
+
+    // The phone number of the account the stored token belongs to; nothing when signed out.
+    static std::optional<QString> signedInNumber()
+    {
+        const RequestResult user = QCoro::waitFor(ApiModel().auth());
+        if (!user.isJson() || user.json().toObject().value("code").toInt() != 200)
+            return std::nullopt;
+        return user.json()
+            .toObject()
+            .value("userInfo")
+            .toObject()
+            .value("data")
+            .toObject()
+            .value("userPhoneNumber")
+            .toString();
+    }
+
+    // The catalogue's main screen of a student who is not signed in, and a course's page on it.
+    CourseInfoPage *openCourseSignedOut(int courseId)
+    {
+        const RequestResult courses = QCoro::waitFor(ApiModel().getAllCourse());
+        const RequestResult user = QCoro::waitFor(ApiModel().auth());
+        if (!courses.isJson() || !user.isJson())
+            return nullptr;
+        nav().pushAndRemoveAll(new NavigationHomeScreen(*m_harness.app(), courses, user.json(), 0),
+                               QStringLiteral("loading-screen"));
+        nav().push(new CourseInfoPage(*m_harness.app(), courseId, std::nullopt),
+                   QStringLiteral("course-info"));
+        return qobject_cast<CourseInfoPage *>(nav().top());
     }
 
 private Q_SLOTS:
@@ -263,6 +311,102 @@ private Q_SLOTS:
         wallet->draw();
         QTRY_COMPARE_WITH_TIMEOUT(wallet->balanceText(), QStringLiteral("1600"), kWaitMs);
         shoot(QStringLiteral("amna-wallet-after"));
+    }
+
+    // A student new to the service pays by Zain with a number it has never seen; the payment
+    // makes the account and signs the student in, and the course opens unlocked.
+    void aNewStudentPaysByZain_data() { languages_data(); }
+    void aNewStudentPaysByZain()
+    {
+        QFETCH(QString, language);
+        m_language = language;
+        ViewHarness::prepareSettings(language);
+        startWindow();
+        QVERIFY(m_harness.app());
+        QVERIFY(!signedInNumber());
+        CourseInfoPage *info = openCourseSignedOut(kNewZainCourse);
+        QVERIFY(info);
+        CourseSectionContentPage *lessons = openLessons(info);
+        QVERIFY(lessons);
+        SubscriptionPage *chooser = clickLockedLesson(lessons);
+        QVERIFY(chooser);
+        auto *sheet = chooseChannel<ZainServicePage>(chooser, PaymentChannel::Zain);
+        QVERIFY(sheet);
+        shoot(QStringLiteral("zain-plans"));
+        sheet->choose(0);
+        auto *payment = waitForTop<ZainPaymentPage>();
+        QVERIFY(payment);
+        QVERIFY(payment->ownNumber().isEmpty());
+        payment->setPhoneNumber(QStringLiteral("0961234567"));
+        payment->subscribe();
+        QTRY_VERIFY_WITH_TIMEOUT(payment->showPinStep(), kWaitMs);
+        QVERIFY(payment->pinConfirmsPayment());
+        QCOMPARE(getZainPhoneNumber(), std::optional(QStringLiteral("961234567")));
+        QVERIFY(getZainRequestId().value_or(QString()).contains(QRegularExpression("^[0-9]{7,}$")));
+        payment->setPin(QStringLiteral("1234"));
+        shoot(QStringLiteral("zain-pin"));
+        payment->confirm();
+        auto *paid = waitForTop<DialogMessage>();
+        QVERIFY(paid);
+        QCOMPARE(paid->textKeys(), QStringList({"zain_subscribe_successfully_msg"}));
+        shoot(QStringLiteral("zain-paid"));
+        paid->ok();
+
+        // Signed in by the payment, on a new main screen with the course's page on it; all of the
+        // way there is closed.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            nav().routeNames() == QStringList({"loading-screen", "loading-screen", "course-info"}), kWaitMs);
+        auto *unlocked = qobject_cast<CourseInfoPage *>(nav().top());
+        QVERIFY(unlocked && unlocked->courseId() == kNewZainCourse);
+        QTRY_COMPARE_WITH_TIMEOUT(unlocked->viewState(), LoadStatus::Loaded, kWaitMs);
+        QVERIFY(unlocked->userSubscribed());
+        QCOMPARE(signedInNumber(), std::optional(QStringLiteral("249961234567")));
+        shoot(QStringLiteral("zain-back-on-course"));
+    }
+
+    // Sara, not signed in, pays for her own course by Sudani: the number already holds the
+    // subscription, so her PIN signs her in and the course opens unlocked.
+    void saraSignsInOnSudani_data() { languages_data(); }
+    void saraSignsInOnSudani()
+    {
+        QFETCH(QString, language);
+        m_language = language;
+        ViewHarness::prepareSettings(language);
+        startWindow();
+        QVERIFY(m_harness.app());
+        CourseInfoPage *info = openCourseSignedOut(kSarasCourse);
+        QVERIFY(info);
+        CourseSectionContentPage *lessons = openLessons(info);
+        QVERIFY(lessons);
+        SubscriptionPage *chooser = clickLockedLesson(lessons);
+        QVERIFY(chooser);
+        auto *sheet = chooseChannel<SpayServicePage>(chooser, PaymentChannel::Sudani);
+        QVERIFY(sheet);
+        sheet->choose(0);
+        auto *payment = waitForTop<SpayPaymentPage>();
+        QVERIFY(payment);
+        payment->setPhoneNumber(QStringLiteral("0123456789"));
+        payment->subscribe();
+        auto *notice = waitForTop<DialogMessage>();
+        QVERIFY(notice);
+        QCOMPARE(notice->textKeys(), QStringList({"spay_already_subscribe_msg2"}));
+        shoot(QStringLiteral("sara-already-subscribed"));
+        notice->ok();
+        QVERIFY(payment->showPinStep());
+        QVERIFY(!payment->pinConfirmsPayment());
+        payment->setPin(QStringLiteral("1234"));
+        payment->confirm();
+
+        // Above the page she came from, the course again, now hers.
+        QTRY_VERIFY_WITH_TIMEOUT(nav().routeNames() == QStringList({"loading-screen", "course-info",
+                                                                    "loading-screen", "course-info"}),
+                                 kWaitMs);
+        auto *unlocked = qobject_cast<CourseInfoPage *>(nav().top());
+        QVERIFY(unlocked && unlocked != info && unlocked->courseId() == kSarasCourse);
+        QTRY_COMPARE_WITH_TIMEOUT(unlocked->viewState(), LoadStatus::Loaded, kWaitMs);
+        QVERIFY(unlocked->userSubscribed());
+        QCOMPARE(signedInNumber(), std::optional(QStringLiteral("249123456789")));
+        shoot(QStringLiteral("sara-back-on-course"));
     }
 };
 

@@ -109,8 +109,9 @@ private Q_SLOTS:
         QVERIFY(chooser);
         QCOMPARE(chooser->body(), SubscriptionPage::Body::Methods);
         QVERIFY(chooser->titled());
-        // Free and mBok: Zain's entry waits until its payment screen is part of the program.
-        QCOMPARE(chooser->entries().size(), 2);
+        // Free first, then the channels in the order the service listed them.
+        QCOMPARE(chooser->entries().size(), 3);
+        QCOMPARE(chooser->entries().at(1).toMap().value("channel").toInt(), int(PaymentChannel::Zain));
         QCOMPARE(chooser->entries().last().toMap().value("channel").toInt(), int(PaymentChannel::Mbok));
         const QVariantMap free = chooser->entries().first().toMap();
         QCOMPARE(free.value("titleKey").toString(), QStringLiteral("free_subscription"));
@@ -125,7 +126,7 @@ private Q_SLOTS:
     {
         SubscriptionPage *chooser = openChooser();
         QVERIFY(chooser);
-        chooser->choose(1);
+        chooser->choose(2);
         auto *sheet = qobject_cast<MbokServicePage *>(nav().top());
         QVERIFY(sheet);
         QCOMPARE(sheet->plans().size(), 2);

@@ -4,6 +4,8 @@
 #include "screens/navigation_home_screen.h"
 #include "screens/payment_screens/mbok_payment_page.h"
 #include "screens/payment_screens/payment_plan.h"
+#include "screens/payment_screens/plan_sheet.h"
+#include "screens/payment_screens/spay_payment_page.h"
 #include "screens/payment_screens/subscription_page.h"
 #include "support/app_fixture.h"
 #include "support/fake_service.h"
@@ -155,7 +157,8 @@ private Q_SLOTS:
         shoot(QStringLiteral("free-enrolment"));
         nav().pop();
 
-        chooser->choose(1);
+        // Free, Zain, mBok.
+        chooser->choose(2);
         auto *sheet = waitForTop<MbokServicePage>();
         QVERIFY(sheet);
         shoot(QStringLiteral("mbok-sheet"));
@@ -202,6 +205,115 @@ private Q_SLOTS:
         shoot(QStringLiteral("progress"));
         progress->fail();
         shoot(QStringLiteral("progress-failed"));
+    }
+
+    // Zain's and Sudani's cards in each step, and what the student is told after each.
+    void pinPaymentCards_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("channel");
+        for (const char *language : {"ar", "en"}) {
+            for (const char *channel : {"zain", "spay"})
+                QTest::addRow("%s-%s", language, channel)
+                    << QString::fromLatin1(language) << QString::fromLatin1(channel);
+        }
+    }
+    void pinPaymentCards()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, channel);
+        m_language = language;
+        m_harness.start(language, QSize(1366, 768));
+        const bool zain = channel == QLatin1String("zain");
+        nav().pushAndRemoveAll(
+            new NavigationHomeScreen(app(), RequestResult::fromJson(courseListAnswer(3)), student(), 0),
+            QStringLiteral("loading-screen"));
+        // Zain for the signed-in student, whose own number is locked; Sudani for a student who
+        // types one.
+        const int plan = zain ? 1023 : 1024;
+        const QList<EnrolmentListData> plans{EnrolmentListData{plan, channel, 30, 1000, 1, zain}};
+        PlanSheet *sheet = PlanSheet::make(app(), zain ? PaymentChannel::Zain : PaymentChannel::Sudani,
+                                           kCourse, QStringLiteral("الفيزياء 1 - Physics"), plans,
+                                           zain ? QJsonValue(student()) : QJsonValue(signedOutUser()), false);
+        QVERIFY(sheet);
+        nav().push(sheet, QStringLiteral("plan-sheet"));
+        shoot(channel + QStringLiteral("-sheet"));
+        sheet->choose(0);
+        auto *page = waitForTop<PinPaymentPage>();
+        QVERIFY(page);
+        QQuickItem *phone = nullptr;
+        QTRY_VERIFY((phone = shown(QStringLiteral("phoneField"))));
+        QCOMPARE(phone->property("locked").toBool(), zain);
+        if (!zain) {
+            phone->setProperty("text", QStringLiteral("0123456789"));
+            page->setPhoneNumber(QStringLiteral("0123456789"));
+        }
+        QVERIFY(shown(QStringLiteral("phoneTitle")));
+        QVERIFY(shown(QStringLiteral("subscribeButton")));
+        QVERIFY(!shown(QStringLiteral("pinField")));
+        QVERIFY(!shown(QStringLiteral("waveSpinner")));
+        shoot(channel + QStringLiteral("-phone"));
+
+        const QString base = QStringLiteral("/course/%1/Subscription/%2/").arg(kCourse).arg(plan) +
+                             (zain ? QStringLiteral("zain") : QStringLiteral("sudani"));
+        FakeResponse held =
+            FakeResponse::json(zain ? QJsonObject{{"error_code", 0}, {"subscribe_request_id", 7300001}}
+                                    : QJsonObject{{"responseCode", 1}, {"requestId", 7300001}});
+        held.hold = true;
+        m_service->on("POST", base + QStringLiteral("/initpayment"), held);
+        page->subscribe();
+        QTRY_VERIFY(shown(QStringLiteral("waveSpinner")));
+        QVERIFY(!shown(QStringLiteral("subscribeButton")));
+        shoot(channel + QStringLiteral("-sending"));
+        m_service->releaseHeld();
+        QTRY_VERIFY(shown(QStringLiteral("pinField")));
+        QVERIFY(shown(QStringLiteral("smsTitle")));
+        QVERIFY(shown(QStringLiteral("confirmButton")));
+        QVERIFY(shown(QStringLiteral("phoneField")));
+        QVERIFY(!shown(QStringLiteral("phoneTitle")));
+        shoot(channel + QStringLiteral("-pin"));
+
+        FakeResponse refused = FakeResponse::json(
+            zain ? QJsonObject{{"zain_data", QJsonObject{{"error_code", 110}}}}
+                 : QJsonObject{{"spay_data", QJsonObject{{"status", false}, {"responseCode", 105}}}});
+        refused.hold = true;
+        m_service->on("POST", base + QStringLiteral("/confirm-payment"), refused);
+        page->setPin(QStringLiteral("4321"));
+        page->confirm();
+        QTRY_VERIFY(page->isConfirming());
+        shoot(channel + QStringLiteral("-confirming"));
+        m_service->releaseHeld();
+        QVERIFY(waitForTop<DialogMessage>());
+        shoot(channel + QStringLiteral("-wrong-pin"));
+        nav().pop();
+
+        m_service->on(
+            "POST", base + QStringLiteral("/confirm-payment"),
+            FakeResponse::json(
+                zain ? QJsonObject{{"zain_data", QJsonObject{{"error_code", 0}}}, {"access_token", "tok"}}
+                     : QJsonObject{{"spay_data", QJsonObject{{"status", true}, {"responseCode", 0}}},
+                                   {"access_token", "tok"}}));
+        page->confirm();
+        QVERIFY(waitForTop<DialogMessage>());
+        shoot(channel + QStringLiteral("-paid"));
+        nav().pop();
+
+        // A number that already holds the subscription: its owner signs in with the PIN.
+        m_service->on("POST", base + QStringLiteral("/initpayment"),
+                      FakeResponse::json(zain ? QJsonObject{{"error_code", 113}}
+                                              : QJsonObject{{"responseCode", 121}, {"requestId", 7300002}}));
+        nav().close(page);
+        sheet->choose(0);
+        page = waitForTop<PinPaymentPage>();
+        QVERIFY(page);
+        if (!zain)
+            page->setPhoneNumber(QStringLiteral("0123456789"));
+        page->subscribe();
+        QVERIFY(waitForTop<DialogMessage>());
+        shoot(channel + QStringLiteral("-sign-in-notice"));
+        nav().pop();
+        QTRY_VERIFY(shown(QStringLiteral("pinField")));
+        shoot(channel + QStringLiteral("-sign-in-pin"));
     }
 
     // The card the operators' payment screens are drawn on, with a signed-in student's number.

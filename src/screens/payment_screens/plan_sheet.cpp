@@ -3,6 +3,8 @@
 #include "app/navigator.h"
 #include "app/view_url.h"
 #include "screens/payment_screens/mbok_payment_page.h"
+#include "screens/payment_screens/spay_payment_page.h"
+#include "screens/payment_screens/zain_payment_page.h"
 
 namespace qiro {
 
@@ -16,7 +18,11 @@ PlanSheet *PlanSheet::make(MyApp &app, PaymentChannel::Value channel, int course
         sheet = new MbokServicePage(app, courseId, courseName, plans, userResponse);
         break;
     case PaymentChannel::Sudani:
+        sheet = new SpayServicePage(app, courseId, courseName, plans, userResponse);
+        break;
     case PaymentChannel::Zain:
+        sheet = new ZainServicePage(app, courseId, courseName, plans, userResponse);
+        break;
     case PaymentChannel::Mtn:
     case PaymentChannel::Free:
         break;
@@ -29,7 +35,8 @@ PlanSheet *PlanSheet::make(MyApp &app, PaymentChannel::Value channel, int course
 
 bool PlanSheet::offered(PaymentChannel::Value channel)
 {
-    return channel == PaymentChannel::Mbok;
+    return channel == PaymentChannel::Mbok || channel == PaymentChannel::Zain ||
+           channel == PaymentChannel::Sudani;
 }
 
 PlanSheet::PlanSheet(MyApp &app, PaymentChannel::Value channel, int courseId, QString courseName,

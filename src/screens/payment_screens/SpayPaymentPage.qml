@@ -1,0 +1,4 @@
+import Qiro
+
+// Paying from a Sudani account.
+PinPaymentView {}

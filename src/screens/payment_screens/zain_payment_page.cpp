@@ -1,0 +1,174 @@
+#include "screens/payment_screens/zain_payment_page.h"
+
+#include "app/navigator.h"
+#include "app/view_url.h"
+#include "services/qiro_restfulapi.h"
+#include "services/settings_store.h"
+#include "services/validation.h"
+
+#include <QJsonObject>
+
+namespace qiro {
+
+namespace {
+
+// The error code of a start answer, or of the "zain_data" of a confirmation; nothing for an
+// answer that has none.
+std::optional<int> errorCode(const QJsonValue &value)
+{
+    const QJsonValue code = value.toObject().value(QLatin1String("error_code"));
+    if (!code.isDouble())
+        return std::nullopt;
+    return code.toInt();
+}
+
+} // namespace
+
+ZainServicePage::ZainServicePage(MyApp &app, int courseId, QString courseName, QList<EnrolmentListData> plans,
+                                 QJsonValue userResponse)
+    : PlanSheet(app, PaymentChannel::Zain, courseId, std::move(courseName), std::move(plans),
+                std::move(userResponse))
+{
+}
+
+void ZainServicePage::open(const ChosenPlan &plan)
+{
+    if (Navigator *nav = navigator())
+        nav->push(new ZainPaymentPage(m_app, plan), QStringLiteral("zain-payment"));
+}
+
+ZainPaymentPage::ZainPaymentPage(MyApp &app, const ChosenPlan &plan)
+    : PinPaymentPage(app, PaymentChannel::Zain, QStringLiteral("zain"), plan)
+{
+}
+
+QUrl ZainPaymentPage::viewUrl() const
+{
+    return qiro::viewUrl(QStringLiteral("screens/payment_screens/ZainPaymentPage.qml"));
+}
+
+QString ZainPaymentPage::signInNumber(const QString &storedNumber)
+{
+    if (storedNumber.startsWith(QLatin1String("249")))
+        return storedNumber;
+    return QStringLiteral("249") + storedNumber;
+}
+
+bool ZainPaymentPage::isValidNumber(const QString &number) const
+{
+    return ValidatePhone::isValidZainPhoneNumber(number);
+}
+
+QCoro::Task<> ZainPaymentPage::courseInitPayment(int courseId, int enrolmentId, QString phoneNumber)
+{
+    saveZainPhoneNumber(ValidatePhone::transformZainPhone(phoneNumber).value_or(QString()));
+    showSending();
+    const QString number = getZainPhoneNumber().value_or(QString());
+    const Flow flow = startFlow(InitFlow);
+    const std::optional<RequestResult> answer = co_await flow.request([courseId, enrolmentId, &number] {
+        return ApiModel().courseZainInitPayment(courseId, enrolmentId, number);
+    });
+    if (!answer)
+        co_return;
+    const std::optional<int> code = answer->isJson() ? errorCode(answer->json()) : std::nullopt;
+    if (code == 0) {
+        const std::optional<QString> requestId =
+            requestIdText(answer->json().toObject().value(QLatin1String("subscribe_request_id")));
+        if (requestId)
+            saveZainRequestId(*requestId);
+        showPin(true);
+    } else if (code == 113) {
+        // The number already holds the subscription: its PIN signs the student in.
+        showPin(false);
+        showMessage(QStringLiteral("zain_already_subscribe_msg2"));
+    } else if (code == 119) {
+        // Too many PINs asked for: the student may try again later from the phone step.
+        showPhone();
+        showMessage(QStringLiteral("zain_exceed_max_opt"));
+    } else {
+        // 500, another code, another status or no answer at all.
+        showPhone();
+        showMessage(QStringLiteral("zain_unknown_error"));
+    }
+    Q_EMIT flowFinished();
+}
+
+QCoro::Task<> ZainPaymentPage::courseConfirmPayment(int courseId, int enrolmentId)
+{
+    setConfirming(true);
+    const QString requestId = getZainRequestId().value_or(QString());
+    const QString number = getZainPhoneNumber().value_or(QString());
+    const Flow flow = startFlow(ConfirmFlow);
+    if (pinConfirmsPayment())
+        co_await confirmPayment(flow, courseId, enrolmentId, number, requestId);
+    else
+        co_await signIn(flow, number);
+}
+
+QCoro::Task<> ZainPaymentPage::confirmPayment(Flow flow, int courseId, int enrolmentId, const QString &number,
+                                              const QString &requestId)
+{
+    const QString otp = pin();
+    const std::optional<RequestResult> answer =
+        co_await flow.request([courseId, enrolmentId, &number, &requestId, &otp] {
+            return ApiModel().courseZainConfirmPayment(courseId, enrolmentId, number, requestId, otp);
+        });
+    if (!answer)
+        co_return;
+    setConfirming(false);
+    const QJsonObject body = answer->isJson() ? answer->json().toObject() : QJsonObject();
+    const std::optional<int> code = errorCode(body.value(QLatin1String("zain_data")));
+    if (code == 0 || code == 118) {
+        const QJsonValue token = body.value(QLatin1String("access_token"));
+        if (token.isString())
+            saveAuthToken(token.toString());
+        showResult(code == 0 ? QStringLiteral("zain_subscribe_successfully_msg")
+                             : QStringLiteral("zain_already_subscribe_successfully_msg"),
+                   RouteKind::BackProofDialog, true);
+    } else if (code == 110) {
+        showMessage(QStringLiteral("zain_wrong_pin"));
+    } else if (code == 1001) {
+        showMessage(QStringLiteral("zain_wrong_phone"));
+    } else if (code == 117) {
+        showMessage(QStringLiteral("zain_no_balance"));
+    } else if (code == 119) {
+        showMessage(QStringLiteral("zain_exceed_max_opt"));
+    } else {
+        showMessage(QStringLiteral("zain_unknown_error"));
+    }
+    Q_EMIT flowFinished();
+}
+
+QCoro::Task<> ZainPaymentPage::signIn(Flow flow, const QString &number)
+{
+    const QString phone = signInNumber(number);
+    const QString code = pin();
+    const std::optional<RequestResult> answer =
+        co_await flow.request([&phone, &code] { return ApiModel().phoneLogin(phone, code); });
+    if (!answer)
+        co_return;
+    const QJsonValue token =
+        answer->isJson() ? answer->json().toObject().value(QLatin1String("access_token")) : QJsonValue();
+    if (!answer->isJson()) {
+        setConfirming(false);
+        showMessage(QStringLiteral("zain_unknown_error"));
+        Q_EMIT flowFinished();
+        co_return;
+    }
+    if (!token.isString()) {
+        setConfirming(false);
+        showMessage(QStringLiteral("zain_wrong_pin"));
+        Q_EMIT flowFinished();
+        co_return;
+    }
+    saveAuthToken(token.toString());
+    const Return outcome = co_await returnToCourse(false, return_to_course::Down::ToCourseScreen);
+    if (outcome == Return::Closing)
+        co_return;
+    setConfirming(false);
+    if (outcome == Return::Failed)
+        showMessage(QStringLiteral("zain_unknown_error"));
+    Q_EMIT flowFinished();
+}
+
+} // namespace qiro
