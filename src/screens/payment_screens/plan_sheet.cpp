@@ -3,6 +3,7 @@
 #include "app/navigator.h"
 #include "app/view_url.h"
 #include "screens/payment_screens/mbok_payment_page.h"
+#include "screens/payment_screens/mtn_payment_page.h"
 
 namespace qiro {
 
@@ -15,9 +16,11 @@ PlanSheet *PlanSheet::make(MyApp &app, PaymentChannel::Value channel, int course
     case PaymentChannel::Mbok:
         sheet = new MbokServicePage(app, courseId, courseName, plans, userResponse);
         break;
+    case PaymentChannel::Mtn:
+        sheet = new MtnServicePage(app, courseId, courseName, plans, userResponse);
+        break;
     case PaymentChannel::Sudani:
     case PaymentChannel::Zain:
-    case PaymentChannel::Mtn:
     case PaymentChannel::Free:
         break;
     }
@@ -29,7 +32,7 @@ PlanSheet *PlanSheet::make(MyApp &app, PaymentChannel::Value channel, int course
 
 bool PlanSheet::offered(PaymentChannel::Value channel)
 {
-    return channel == PaymentChannel::Mbok;
+    return channel == PaymentChannel::Mbok || channel == PaymentChannel::Mtn;
 }
 
 PlanSheet::PlanSheet(MyApp &app, PaymentChannel::Value channel, int courseId, QString courseName,
