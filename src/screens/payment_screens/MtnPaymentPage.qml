@@ -51,6 +51,7 @@ PaymentCard {
         label: Ui.t("mtn_label_text")
         hint: Ui.t("mtn_hint_text")
         ownNumber: view.screen.ownNumber
+        text: view.screen.phoneNumber
         onEdited: text => view.screen.phoneNumber = text
     }
 
