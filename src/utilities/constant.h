@@ -19,6 +19,9 @@ void setQiroRestFulApiURL(const QString &url);
 [[nodiscard]] QString &authToken();
 
 // Deployment settings that screens show or dial.
+// The host (and port) of the MTN landing page, always fetched over https. Wherever QIRO_API_URL
+// is read, QIRO_MTN_LANDING_HOST ("host[:port]" or "https://host[:port]") replaces it too, so
+// that development and tests can reach a stand-in.
 [[nodiscard]] QString kMtnLandingHost();
 [[nodiscard]] QString kUrlSchemeAuthority();
 [[nodiscard]] QString kAdsShortNumber();

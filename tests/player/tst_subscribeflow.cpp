@@ -1,10 +1,13 @@
 // Students who are not subscribed, against the stand-in service in the real window with the real
 // player: Khalid signs in by phone, clicks a lesson, enrols free, is brought back to the course
 // and the lesson plays; Amna pays a course from her mBok wallet and the wallet shows the new
-// balance. Screenshots of the way in Arabic and English.
+// balance; Omer pays by MTN, finishes in a stand-in browser whose success link starts the
+// program a second time, and the window comes back with the course. Screenshots of the way in
+// Arabic and English.
 #include "app/my_app.h"
 #include "devserver.h"
 #include "media.h"
+#include "platform/link_stream.h"
 #include "player/lesson_player.h"
 #include "player/vlc_instance.h"
 #include "player/vlc_lesson_player.h"
@@ -15,6 +18,7 @@
 #include "screens/course_section_screen.h"
 #include "screens/navigation_home_screen.h"
 #include "screens/payment_screens/mbok_payment_page.h"
+#include "screens/payment_screens/mtn_payment_page.h"
 #include "screens/payment_screens/spay_payment_page.h"
 #include "screens/payment_screens/subscription_page.h"
 #include "screens/payment_screens/zain_payment_page.h"
@@ -32,9 +36,12 @@
 #include <QGuiApplication>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QSslCertificate>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QWindow>
 
 using namespace qiro;
 using namespace qiro::test;
@@ -46,6 +53,7 @@ constexpr int kKhalidsCourse = 103;
 constexpr int kAmnasCourse = 102;
 constexpr int kNewZainCourse = 105;
 constexpr int kSarasCourse = 128;
+constexpr int kOmersCourse = 104;
 
 } // namespace
 
@@ -57,6 +65,7 @@ class TestSubscribeFlow : public QObject
     ViewHarness m_harness{QStringLiteral("player")};
     WarningCollector m_warnings;
     QString m_language;
+    QTemporaryDir m_browserDir;
 
     Navigator &nav() { return *m_harness.app()->navigator(); }
 
@@ -407,6 +416,109 @@ private Q_SLOTS:
         QVERIFY(unlocked->userSubscribed());
         QCOMPARE(signedInNumber(), std::optional(QStringLiteral("249123456789")));
         shoot(QStringLiteral("sara-back-on-course"));
+    }
+
+    void omerPaysByMtn_data() { languages_data(); }
+    void omerPaysByMtn()
+    {
+        QFETCH(QString, language);
+        m_language = language;
+        if (QGuiApplication::platformName() == QLatin1String("offscreen"))
+            QSKIP("The off-screen platform opens no URL: this runs in an X server (xvfb-run).");
+        ViewHarness::prepareSettings(language);
+
+        // The stand-in browser first on the PATH, in place of the system's opener, and the
+        // landing page on the stand-in.
+        // One folder for the whole run: the platform remembers where it found the opener.
+        QTemporaryDir &bin = m_browserDir;
+        QVERIFY(bin.isValid());
+        const QString opener = bin.filePath(QStringLiteral("xdg-open"));
+        if (!QFile::exists(opener)) {
+            QVERIFY(QFile::copy(QStringLiteral(QIRO_SOURCE_DIR "/tests/e2e/stand_in_browser.sh"), opener));
+            QVERIFY(QFile::setPermissions(opener, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        }
+        QFile::remove(bin.filePath(QStringLiteral("opened.log")));
+        const QByteArray path = qgetenv("PATH");
+        const QString log = bin.filePath(QStringLiteral("opened.log"));
+        qputenv("PATH", bin.path().toLocal8Bit() + ':' + path);
+        qputenv("QIRO_TEST_BROWSER_CA", m_server->caCertificatePath().toLocal8Bit());
+        qputenv("QIRO_TEST_BROWSER_LOG", log.toLocal8Bit());
+        qputenv("QIRO_TEST_PROGRAM", QByteArray(QIRO_PROGRAM));
+        qputenv("QIRO_MTN_LANDING_HOST", m_server->apiUrl().authority().toLatin1());
+        const auto restore = qScopeGuard([path] {
+            qputenv("PATH", path);
+            qunsetenv("QIRO_MTN_LANDING_HOST");
+        });
+
+        // This process is the running program: a second start hands its link over here.
+        LinkStream links;
+        QVERIFY(links.listen());
+        links.setReady();
+        startWindow();
+        QVERIFY(m_harness.app());
+        m_harness.app()->setLinkStream(&links);
+        QWindow *window = m_harness.window();
+
+        const RequestResult courses = QCoro::waitFor(ApiModel().getAllCourse());
+        const RequestResult user = QCoro::waitFor(ApiModel().auth());
+        QVERIFY(courses.isJson());
+        nav().pushAndRemoveAll(new NavigationHomeScreen(*m_harness.app(), courses,
+                                                        user.isJson() ? user.json() : QJsonValue(401), 0),
+                               QStringLiteral("loading-screen"));
+        nav().push(new CourseInfoPage(*m_harness.app(), kOmersCourse, std::nullopt),
+                   QStringLiteral("course-info"));
+        auto *info = qobject_cast<CourseInfoPage *>(nav().top());
+        CourseSectionContentPage *lessons = openLessons(info);
+        QVERIFY(lessons);
+        QVERIFY(!info->userSubscribed());
+        SubscriptionPage *chooser = clickLockedLesson(lessons);
+        QVERIFY(chooser);
+        const QVariantList entries = chooser->entries();
+        const auto mtn = std::find_if(entries.cbegin(), entries.cend(), [](const QVariant &entry) {
+            return entry.toMap().value("channel").toInt() == int(PaymentChannel::Mtn);
+        });
+        QVERIFY(mtn != entries.cend());
+        chooser->choose(int(mtn - entries.cbegin()));
+        auto *sheet = waitForTop<MtnServicePage>();
+        QVERIFY(sheet);
+        shoot(QStringLiteral("omer-mtn-plans"));
+        sheet->choose(0);
+        auto *payment = waitForTop<MtnPaymentPage>();
+        QVERIFY(payment);
+        QTRY_COMPARE_WITH_TIMEOUT(payment->body(), MtnPaymentPage::Body::Ready, kWaitMs);
+        payment->setPhoneNumber(QStringLiteral("0922222222"));
+        shoot(QStringLiteral("omer-mtn-number"));
+        payment->confirm();
+        auto *proceed = waitForTop<MtnContinueDialog>();
+        QVERIFY(proceed);
+        shoot(QStringLiteral("omer-mtn-continue"));
+        proceed->proceed();
+        QVERIFY(proceed->handedOver());
+        QVERIFY(window->windowStates().testFlag(Qt::WindowMinimized));
+
+        // The browser finishes, the second start hands the link over, the window comes back
+        // and the course is open with its lessons.
+        auto *back = waitForTop<CourseInfoPage>();
+        QVERIFY(back);
+        QVERIFY(back != info);
+        QVERIFY(!window->windowStates().testFlag(Qt::WindowMinimized));
+        QVERIFY(window->isVisible());
+        QFile opened(log);
+        QVERIFY(opened.open(QIODevice::ReadOnly));
+        QCOMPARE(opened.readAll().trimmed(), (QStringLiteral("https://") + m_server->apiUrl().authority() +
+                                              QStringLiteral("/LandingPage/?id=") + payment->requestId())
+                                                 .toLatin1());
+        QCOMPARE(nav().routeNames().mid(nav().depth() - 2), QStringList({"loading-screen", "course-info"}));
+        QTRY_COMPARE_WITH_TIMEOUT(back->viewState(), LoadStatus::Loaded, kWaitMs);
+        QVERIFY(back->userSubscribed());
+        shoot(QStringLiteral("omer-mtn-back-on-course"));
+        CourseSectionContentPage *open = openLessons(back);
+        QVERIFY(open);
+        open->openLesson(0);
+        auto *lesson = waitForTop<CourseSectionContentPage>();
+        QVERIFY(lesson && lesson != open);
+        QTRY_COMPARE_WITH_TIMEOUT(lesson->player()->state(), LessonPlayer::Playing, kWaitMs);
+        shoot(QStringLiteral("omer-mtn-lesson-playing"), 1500);
     }
 };
 

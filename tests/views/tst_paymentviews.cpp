@@ -1,8 +1,11 @@
 #include "app/my_app.h"
 #include "app/navigator.h"
+#include "platform/desktop_services.h"
+#include "platform/window_control.h"
 #include "screens/course_info_screen.h"
 #include "screens/navigation_home_screen.h"
 #include "screens/payment_screens/mbok_payment_page.h"
+#include "screens/payment_screens/mtn_payment_page.h"
 #include "screens/payment_screens/payment_plan.h"
 #include "screens/payment_screens/plan_sheet.h"
 #include "screens/payment_screens/spay_payment_page.h"
@@ -19,6 +22,7 @@
 #include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QTest>
 
 using namespace qiro;
@@ -58,6 +62,24 @@ QJsonObject student()
                                               {"userPhoneNumber", "249911111111"},
                                               {"userEmail", QJsonValue::Null},
                                               {"mBok_balance", 2500}}}}}};
+}
+
+// The browser and the taskbar, as far as these pictures go: nothing leaves the test.
+class QuietDesktop final : public DesktopServices
+{
+public:
+    bool openUrl(const QUrl &) override { return true; }
+};
+class QuietWindow final : public WindowControl
+{
+public:
+    void minimise() override {}
+    void restoreAndRaise() override {}
+};
+
+QString mtnPath(const char *step)
+{
+    return QStringLiteral("/course/%1/Subscription/1025/mtn/").arg(kCourse) + QLatin1String(step);
 }
 
 } // namespace
@@ -314,6 +336,135 @@ private Q_SLOTS:
         nav().pop();
         QTRY_VERIFY(shown(QStringLiteral("pinField")));
         shoot(channel + QStringLiteral("-sign-in-pin"));
+    }
+
+    // MTN's plans, its card in each step, and each of its results.
+    void mtnPayment_data() { languages_data(); }
+    void mtnPayment()
+    {
+        QFETCH(QString, language);
+        m_language = language;
+        QuietDesktop desktop;
+        QuietWindow window;
+        DesktopServices::setInstance(&desktop);
+        WindowControl::setInstance(&window);
+        const auto restore = qScopeGuard([] {
+            DesktopServices::setInstance(nullptr);
+            WindowControl::setInstance(nullptr);
+        });
+        m_harness.start(language, QSize(1366, 768));
+        nav().pushAndRemoveAll(
+            new NavigationHomeScreen(app(), RequestResult::fromJson(courseListAnswer(3)), student(), 0),
+            QStringLiteral("loading-screen"));
+        const EnrolmentListData renewing{1025, QStringLiteral("mtn"), 30, 1000, 1, true};
+        const EnrolmentListData once{1029, QStringLiteral("mtn"), 7, 300, 1, false};
+        PlanSheet *sheet =
+            PlanSheet::make(app(), PaymentChannel::Mtn, kCourse, QStringLiteral("الفيزياء 1 - Physics"),
+                            {renewing, once}, QJsonObject{{"code", 401}}, false);
+        QVERIFY(sheet);
+        nav().push(sheet, QStringLiteral("plan-sheet"));
+        shoot(QStringLiteral("mtn-sheet"));
+
+        FakeResponse held = FakeResponse::json(
+            QJsonObject{{"responseCode", 0}, {"transactionDetails", QJsonObject{{"id", 7300001}}}});
+        held.hold = true;
+        m_service->on("GET", mtnPath("initpayment"), held);
+        sheet->choose(0);
+        auto *page = waitForTop<MtnPaymentPage>();
+        QVERIFY(page);
+        QVERIFY(shown(QStringLiteral("mtnStarting")));
+        shoot(QStringLiteral("mtn-starting"));
+        m_service->releaseHeld();
+        QTRY_COMPARE(page->body(), MtnPaymentPage::Body::Ready);
+        QQuickItem *phone = shown(QStringLiteral("phoneField"));
+        QVERIFY(phone);
+        QVERIFY(!phone->property("locked").toBool());
+        shoot(QStringLiteral("mtn-ready"));
+
+        FakeResponse wrong =
+            FakeResponse::json(QJsonObject{{"mtn_data", QJsonObject{{"responseCode", 602}}}});
+        wrong.hold = true;
+        m_service->on("POST", mtnPath("validate-payment"), wrong);
+        page->setPhoneNumber(QStringLiteral("0921234567"));
+        page->confirm();
+        QVERIFY(page->isValidating());
+        shoot(QStringLiteral("mtn-validating"));
+        m_service->releaseHeld();
+        QVERIFY(waitForTop<DialogMessage>());
+        shoot(QStringLiteral("mtn-wrong-number"));
+        nav().pop();
+
+        m_service->on("POST", mtnPath("validate-payment"), FakeResponse::withStatus(500));
+        page->confirm();
+        QVERIFY(waitForTop<DialogMessage>());
+        shoot(QStringLiteral("mtn-validation-failed"));
+        nav().pop();
+
+        m_service->on("POST", mtnPath("validate-payment"),
+                      FakeResponse::json(QJsonObject{{"mtn_data", QJsonObject{{"responseCode", 0}}},
+                                                     {"access_token", "view-tok"}}));
+        page->confirm();
+        auto *proceed = waitForTop<MtnContinueDialog>();
+        QVERIFY(proceed);
+        QVERIFY(!shown(QStringLiteral("mtnContinueClose")));
+        shoot(QStringLiteral("mtn-continue"));
+        proceed->proceed();
+        QVERIFY(shown(QStringLiteral("mtnContinueClose")));
+        shoot(QStringLiteral("mtn-handed-over"));
+        m_service->on("GET", QStringLiteral("/all-courses"), FakeResponse::json(courseListAnswer(3)));
+        page->onProtocolUrlReceived(mtn::successLink());
+        QVERIFY(waitForTop<ProgressDialog>());
+        shoot(QStringLiteral("mtn-returning"), 150);
+        QVERIFY(waitForTop<CourseInfoPage>());
+    }
+
+    // The card's refusals: a line of another operator, a subscription that runs already, and
+    // any other answer; and a signed-in student's own number on a plan that does not renew.
+    void mtnRefusals_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<int>("code");
+        for (const char *language : {"ar", "en"}) {
+            for (const int code : {601, 111, 5, 0}) {
+                QTest::addRow("%s-%d", language, code) << QString::fromLatin1(language) << code;
+            }
+        }
+    }
+    void mtnRefusals()
+    {
+        QFETCH(QString, language);
+        QFETCH(int, code);
+        m_language = language;
+        m_harness.start(language, QSize(1366, 768));
+        nav().pushAndRemoveAll(
+            new NavigationHomeScreen(app(), RequestResult::fromJson(courseListAnswer(3)), student(), 0),
+            QStringLiteral("loading-screen"));
+        m_service->on("GET", QStringLiteral("/course/%1/Subscription/1029/mtn/initpayment").arg(kCourse),
+                      FakeResponse::json(QJsonObject{{"responseCode", code},
+                                                     {"transactionDetails", QJsonObject{{"id", 7300002}}}}));
+        const ChosenPlan plan{kCourse,  QStringLiteral("الفيزياء 1 - Physics"), 1029, 7, 300, false,
+                              student()};
+        auto *page = new MtnPaymentPage(app(), plan);
+        nav().push(page, QStringLiteral("mtn-payment"));
+        QTRY_VERIFY(page->body() != MtnPaymentPage::Body::Pending);
+        if (code == 0) {
+            QQuickItem *phone = shown(QStringLiteral("phoneField"));
+            QVERIFY(phone);
+            QCOMPARE(phone->property("text").toString(), QStringLiteral("249911111111"));
+            QVERIFY(phone->property("locked").toBool());
+            QQuickItem *notice = shown(QStringLiteral("termsNotice"));
+            QVERIFY(notice);
+            QCOMPARE(notice->property("text").toString(), page->notice());
+            shoot(QStringLiteral("mtn-signed-in"));
+            return;
+        }
+        QVERIFY(shown(QStringLiteral("mtnRefusal")));
+        if (code == 111) {
+            QVERIFY(waitForTop<DialogMessage>());
+            shoot(QStringLiteral("mtn-already-subscribed"));
+            return;
+        }
+        shoot(code == 601 ? QStringLiteral("mtn-wrong-sim") : QStringLiteral("mtn-refused"));
     }
 
     // The card the operators' payment screens are drawn on, with a signed-in student's number.

@@ -3,6 +3,7 @@
 #include "app/navigator.h"
 #include "app/view_url.h"
 #include "screens/payment_screens/mbok_payment_page.h"
+#include "screens/payment_screens/mtn_payment_page.h"
 #include "screens/payment_screens/spay_payment_page.h"
 #include "screens/payment_screens/zain_payment_page.h"
 
@@ -17,13 +18,15 @@ PlanSheet *PlanSheet::make(MyApp &app, PaymentChannel::Value channel, int course
     case PaymentChannel::Mbok:
         sheet = new MbokServicePage(app, courseId, courseName, plans, userResponse);
         break;
+    case PaymentChannel::Mtn:
+        sheet = new MtnServicePage(app, courseId, courseName, plans, userResponse);
+        break;
     case PaymentChannel::Sudani:
         sheet = new SpayServicePage(app, courseId, courseName, plans, userResponse);
         break;
     case PaymentChannel::Zain:
         sheet = new ZainServicePage(app, courseId, courseName, plans, userResponse);
         break;
-    case PaymentChannel::Mtn:
     case PaymentChannel::Free:
         break;
     }
@@ -35,8 +38,7 @@ PlanSheet *PlanSheet::make(MyApp &app, PaymentChannel::Value channel, int course
 
 bool PlanSheet::offered(PaymentChannel::Value channel)
 {
-    return channel == PaymentChannel::Mbok || channel == PaymentChannel::Zain ||
-           channel == PaymentChannel::Sudani;
+    return channel != PaymentChannel::Free;
 }
 
 PlanSheet::PlanSheet(MyApp &app, PaymentChannel::Value channel, int courseId, QString courseName,
