@@ -2,9 +2,12 @@
 
 #include "app/my_app.h"
 #include "app/navigator.h"
+#include "services/qiro_restfulapi.h"
+#include "services/settings_store.h"
 #include "widgets/dialog_message.h"
 #include "widgets/progress_dialog.h"
 
+#include <QJsonObject>
 #include <QJsonValue>
 
 namespace qiro {
@@ -170,6 +173,32 @@ QCoro::Task<PinPaymentPage::Return> PinPaymentPage::returnToCourse(bool withProg
         co_return Return::Failed;
     progress->fail();
     co_return Return::FailureShown;
+}
+
+QCoro::Task<> PinPaymentPage::signIn(Flow flow, const QString &phone)
+{
+    const QString code = pin();
+    const std::optional<RequestResult> answer =
+        co_await flow.request([&phone, &code] { return ApiModel().phoneLogin(phone, code); });
+    if (!answer)
+        co_return;
+    const QJsonValue token =
+        answer->isJson() ? answer->json().toObject().value(QLatin1String("access_token")) : QJsonValue();
+    if (!answer->isJson() || !token.isString()) {
+        setConfirming(false);
+        // An answer without a token refuses the PIN; no answer at all says nothing of it.
+        showMessage(key(answer->isJson() ? "wrong_pin" : "unknown_error"));
+        Q_EMIT flowFinished();
+        co_return;
+    }
+    saveAuthToken(token.toString());
+    const Return outcome = co_await returnToCourse(false, return_to_course::Down::ToCourseScreen);
+    if (outcome == Return::Closing)
+        co_return;
+    setConfirming(false);
+    if (outcome == Return::Failed)
+        showMessage(key("unknown_error"));
+    Q_EMIT flowFinished();
 }
 
 } // namespace qiro

@@ -116,6 +116,9 @@ protected:
     // Returns to the course, with a progress dialog or not (the sign-in of an existing
     // subscriber has no result dialog either).
     QCoro::Task<Return> returnToCourse(bool withProgress, return_to_course::Down down);
+    // The owner of a number that already holds the subscription signs in with `phone` and the PIN
+    // sent to it, then goes back to the course, which stays beneath the new screens.
+    QCoro::Task<> signIn(Flow flow, const QString &phone);
 
     MyApp &m_app;
 

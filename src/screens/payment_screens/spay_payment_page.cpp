@@ -150,30 +150,4 @@ QCoro::Task<> SpayPaymentPage::confirmPayment(Flow flow, int courseId, int enrol
     Q_EMIT flowFinished();
 }
 
-QCoro::Task<> SpayPaymentPage::signIn(Flow flow, const QString &number)
-{
-    const QString code = pin();
-    const std::optional<RequestResult> answer =
-        co_await flow.request([&number, &code] { return ApiModel().phoneLogin(number, code); });
-    if (!answer)
-        co_return;
-    const QJsonValue token =
-        answer->isJson() ? answer->json().toObject().value(QLatin1String("access_token")) : QJsonValue();
-    if (!answer->isJson() || !token.isString()) {
-        setConfirming(false);
-        showMessage(answer->isJson() ? QStringLiteral("spay_wrong_pin")
-                                     : QStringLiteral("spay_unknown_error"));
-        Q_EMIT flowFinished();
-        co_return;
-    }
-    saveAuthToken(token.toString());
-    const Return outcome = co_await returnToCourse(false, return_to_course::Down::ToCourseScreen);
-    if (outcome == Return::Closing)
-        co_return;
-    setConfirming(false);
-    if (outcome == Return::Failed)
-        showMessage(QStringLiteral("spay_unknown_error"));
-    Q_EMIT flowFinished();
-}
-
 } // namespace qiro

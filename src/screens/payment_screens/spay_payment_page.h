@@ -42,7 +42,6 @@ protected:
 private:
     QCoro::Task<> confirmPayment(Flow flow, int courseId, int enrolmentId, const QString &number,
                                  const QString &requestId);
-    QCoro::Task<> signIn(Flow flow, const QString &number);
 };
 
 } // namespace qiro

@@ -102,7 +102,7 @@ QCoro::Task<> ZainPaymentPage::courseConfirmPayment(int courseId, int enrolmentI
     if (pinConfirmsPayment())
         co_await confirmPayment(flow, courseId, enrolmentId, number, requestId);
     else
-        co_await signIn(flow, number);
+        co_await signIn(flow, signInNumber(number));
 }
 
 QCoro::Task<> ZainPaymentPage::confirmPayment(Flow flow, int courseId, int enrolmentId, const QString &number,
@@ -136,38 +136,6 @@ QCoro::Task<> ZainPaymentPage::confirmPayment(Flow flow, int courseId, int enrol
     } else {
         showMessage(QStringLiteral("zain_unknown_error"));
     }
-    Q_EMIT flowFinished();
-}
-
-QCoro::Task<> ZainPaymentPage::signIn(Flow flow, const QString &number)
-{
-    const QString phone = signInNumber(number);
-    const QString code = pin();
-    const std::optional<RequestResult> answer =
-        co_await flow.request([&phone, &code] { return ApiModel().phoneLogin(phone, code); });
-    if (!answer)
-        co_return;
-    const QJsonValue token =
-        answer->isJson() ? answer->json().toObject().value(QLatin1String("access_token")) : QJsonValue();
-    if (!answer->isJson()) {
-        setConfirming(false);
-        showMessage(QStringLiteral("zain_unknown_error"));
-        Q_EMIT flowFinished();
-        co_return;
-    }
-    if (!token.isString()) {
-        setConfirming(false);
-        showMessage(QStringLiteral("zain_wrong_pin"));
-        Q_EMIT flowFinished();
-        co_return;
-    }
-    saveAuthToken(token.toString());
-    const Return outcome = co_await returnToCourse(false, return_to_course::Down::ToCourseScreen);
-    if (outcome == Return::Closing)
-        co_return;
-    setConfirming(false);
-    if (outcome == Return::Failed)
-        showMessage(QStringLiteral("zain_unknown_error"));
     Q_EMIT flowFinished();
 }
 
