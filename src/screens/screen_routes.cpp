@@ -2,6 +2,7 @@
 
 #include "app/routes.h"
 #include "screens/course_section_content_screen.h"
+#include "screens/drawer_screens/my_subscription_page.h"
 #include "screens/payment_screens/subscription_page.h"
 #include "screens/worksheet_content_screen.h"
 
@@ -19,8 +20,9 @@ void registerScreenRoutes(Routes &routes)
     routes.set<SubscriptionRoute>([](MyApp &app, const SubscriptionRoute &route) -> Screen * {
         return new SubscriptionPage(app, route.course);
     });
-    // The subscriptions screen (SubscriptionsRoute) is not part of this build: the entry that
-    // leads there is not offered.
+    routes.set<SubscriptionsRoute>([](MyApp &app, const SubscriptionsRoute &route) -> Screen * {
+        return new MySubscriptionPage(app, route.courses, route.user, route.languageCode);
+    });
 }
 
 } // namespace qiro

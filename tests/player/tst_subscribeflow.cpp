@@ -16,6 +16,8 @@
 #include "screens/course_info_screen.h"
 #include "screens/course_section_content_screen.h"
 #include "screens/course_section_screen.h"
+#include "screens/drawer_screens/my_subscription_page.h"
+#include "screens/loading_screen.h"
 #include "screens/navigation_home_screen.h"
 #include "screens/payment_screens/mbok_payment_page.h"
 #include "screens/payment_screens/mtn_payment_page.h"
@@ -32,6 +34,7 @@
 #include "ui/ui_setup.h"
 #include "utilities/constant.h"
 #include "widgets/dialog_message.h"
+#include "widgets/popup_ads.h"
 
 #include <QGuiApplication>
 #include <QJsonObject>
@@ -54,6 +57,7 @@ constexpr int kAmnasCourse = 102;
 constexpr int kNewZainCourse = 105;
 constexpr int kSarasCourse = 128;
 constexpr int kOmersCourse = 104;
+constexpr int kAmnasZainCourse = 135;
 
 } // namespace
 
@@ -162,6 +166,68 @@ class TestSubscribeFlow : public QObject
         nav().push(new CourseInfoPage(*m_harness.app(), courseId, std::nullopt),
                    QStringLiteral("course-info"));
         return qobject_cast<CourseInfoPage *>(nav().top());
+    }
+
+    // Signed in with the e-mail and password of a stand-in account, its token stored as a
+    // sign-in stores it.
+    static bool signInByEmail(const QString &email, const QString &password)
+    {
+        const RequestResult login = QCoro::waitFor(ApiModel().emailLogin(email, password));
+        if (!login.isJson())
+            return false;
+        const QString token = login.json().toObject().value(QStringLiteral("access_token")).toString();
+        if (token.isEmpty())
+            return false;
+        saveAuthToken(token);
+        authToken() = token;
+        return true;
+    }
+
+    // The program as it starts for a student already signed in: the loading screen first, then
+    // the main screen it opens (any advertisement over it closed).
+    NavigationHomeScreen *startSignedIn(const NavigationHomeScreen *previous = nullptr)
+    {
+        if (!previous)
+            nav().pushAndRemoveAll(new LoadingScreen(*m_harness.app()), QStringLiteral("loading"));
+        NavigationHomeScreen *home = nullptr;
+        const bool opened = QTest::qWaitFor(
+            [&] {
+                for (int index = 0; index < nav().depth(); ++index) {
+                    auto *screen = qobject_cast<NavigationHomeScreen *>(nav().at(index));
+                    if (screen && screen != previous)
+                        home = screen;
+                }
+                return home != nullptr;
+            },
+            kWaitMs);
+        if (!opened)
+            return nullptr;
+        // The stand-in's advertisement comes up once the catalogue has been drawn; the student
+        // closes it before going on.
+        if (QTest::qWaitFor([this] { return qobject_cast<PopupAdsWidget *>(nav().top()) != nullptr; }, 10000))
+            nav().pop();
+        return nav().top() == home ? home : nullptr;
+    }
+
+    // The account tab's "my subscriptions", opened.
+    MySubscriptionPage *openSubscriptions(NavigationHomeScreen *home)
+    {
+        home->setCurrentTab(2);
+        if (!home->accountTab())
+            return nullptr;
+        home->accountTab()->openEntry(QStringLiteral("subscriptions"));
+        return waitForTop<MySubscriptionPage>();
+    }
+
+    // The card of the subscription to `courseId`, or -1.
+    static int cardOf(const MySubscriptionPage *page, int courseId)
+    {
+        const QList<UserEnrolmentListData> &shown = page->shownEnrolments();
+        for (qsizetype index = 0; index < shown.size(); ++index) {
+            if (shown.at(index).courseId == courseId)
+                return int(index);
+        }
+        return -1;
     }
 
 private Q_SLOTS:
@@ -519,6 +585,96 @@ private Q_SLOTS:
         QVERIFY(lesson && lesson != open);
         QTRY_COMPARE_WITH_TIMEOUT(lesson->player()->state(), LessonPlayer::Playing, kWaitMs);
         shoot(QStringLiteral("omer-mtn-lesson-playing"), 1500);
+    }
+
+    // Amna cancels her Zain subscription: after the reload it is gone from her list, and the
+    // course's lessons are locked again.
+    void amnaCancelsHerZainSubscription_data() { languages_data(); }
+    void amnaCancelsHerZainSubscription()
+    {
+        QFETCH(QString, language);
+        m_language = language;
+        ViewHarness::prepareSettings(language);
+        QVERIFY(signInByEmail(QStringLiteral("amna@qiro.test"), QStringLiteral("amna12345")));
+        startWindow();
+        QVERIFY(m_harness.app());
+        NavigationHomeScreen *home = startSignedIn();
+        QVERIFY(home);
+
+        MySubscriptionPage *page = openSubscriptions(home);
+        QVERIFY(page);
+        const int card = cardOf(page, kAmnasZainCourse);
+        QVERIFY(card >= 0);
+        QCOMPARE(page->shownEnrolments().at(card).enrolmentType, QStringLiteral("zain"));
+        shoot(QStringLiteral("amna-subscriptions"));
+        page->unsubscribe(card);
+        auto *confirmation = waitForTop<UnsubscribeConfirmDialog>();
+        QVERIFY(confirmation);
+        shoot(QStringLiteral("amna-cancel-confirm"));
+        confirmation->yes();
+        auto *result = waitForTop<DialogMessage>();
+        QVERIFY(result);
+        QCOMPARE(result->textKeys(), QStringList({"spay_un_subscribe_successfully"}));
+        shoot(QStringLiteral("amna-cancelled"));
+        result->ok();
+
+        // The loading screen loads everything again and opens a fresh main screen.
+        home = startSignedIn(home);
+        QVERIFY(home);
+        QCOMPARE(nav().depth(), 2);
+        QVERIFY(qobject_cast<LoadingScreen *>(nav().at(0)));
+        page = openSubscriptions(home);
+        QVERIFY(page);
+        QCOMPARE(cardOf(page, kAmnasZainCourse), -1);
+        QVERIFY(!page->cards().isEmpty());
+        shoot(QStringLiteral("amna-subscriptions-after"));
+        page->closePage();
+
+        nav().push(new CourseInfoPage(*m_harness.app(), kAmnasZainCourse, std::nullopt),
+                   QStringLiteral("course-info"));
+        auto *info = qobject_cast<CourseInfoPage *>(nav().top());
+        CourseSectionContentPage *lessons = openLessons(info);
+        QVERIFY(lessons);
+        QVERIFY(!info->userSubscribed());
+        QVERIFY(clickLockedLesson(lessons));
+    }
+
+    // Every channel is down for Hassan: the channel's message, and the question stays open.
+    void hassansCancellationFails_data() { languages_data(); }
+    void hassansCancellationFails()
+    {
+        QFETCH(QString, language);
+        m_language = language;
+        ViewHarness::prepareSettings(language);
+        QVERIFY(signInByEmail(QStringLiteral("hassan@qiro.test"), QStringLiteral("hassan12345")));
+        startWindow();
+        QVERIFY(m_harness.app());
+        NavigationHomeScreen *home = startSignedIn();
+        QVERIFY(home);
+        MySubscriptionPage *page = openSubscriptions(home);
+        QVERIFY(page);
+        QCOMPARE(page->cards().size(), 3);
+
+        const QList<QPair<int, QString>> channels = {
+            {141, "spay_unknown_error"}, {142, "spay_unknown_error"}, {143, "mtn_unknown_error"}};
+        for (const auto &[courseId, text] : channels) {
+            const int card = cardOf(page, courseId);
+            QVERIFY(card >= 0);
+            page->unsubscribe(card);
+            auto *confirmation = waitForTop<UnsubscribeConfirmDialog>();
+            QVERIFY(confirmation);
+            confirmation->yes();
+            auto *error = waitForTop<DialogMessage>();
+            QVERIFY(error);
+            QCOMPARE(error->textKeys(), QStringList({text}));
+            if (courseId == 143)
+                shoot(QStringLiteral("hassan-cancel-failed"));
+            error->ok();
+            QCOMPARE(waitForTop<UnsubscribeConfirmDialog>(), confirmation);
+            confirmation->no();
+            QTRY_COMPARE(nav().top(), page);
+        }
+        QCOMPARE(page->cards().size(), 3);
     }
 };
 

@@ -1,4 +1,5 @@
 #include "app/my_app.h"
+#include "language/translations.h"
 #include "screens/auth_screens/change_password_screen.h"
 #include "screens/auth_screens/email_login_page.h"
 #include "screens/auth_screens/email_signup_page.h"
@@ -9,8 +10,10 @@
 #include "screens/drawer_screens/about_us_page.h"
 #include "screens/drawer_screens/help_page.h"
 #include "screens/drawer_screens/how_to_subscribe_page.h"
+#include "screens/drawer_screens/my_subscription_page.h"
 #include "screens/drawer_screens/profile_screen.h"
 #include "screens/navigation_home_screen.h"
+#include "screens/screen_routes.h"
 #include "services/settings_store.h"
 #include "subscription_guide_screens/mbok_subscription_guide_page.h"
 #include "support/app_fixture.h"
@@ -19,6 +22,7 @@
 #include "ui/ui_setup.h"
 #include "utilities/constant.h"
 #include "widgets/dialog_message.h"
+#include "widgets/progress_dialog.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -297,6 +301,118 @@ private Q_SLOTS:
         QCOMPARE(profile->fullName(), QStringLiteral("Amna Osman Ibrahim"));
         QVERIFY(counterShows(QStringLiteral("18/18")));
         shoot(QStringLiteral("profile-name-at-limit"));
+    }
+
+    // The running subscriptions of a student, the question before a cancellation, and each
+    // outcome; then an account with no name, no number and nothing running.
+    void subscriptions_data() { languages_data(); }
+    void subscriptions()
+    {
+        QFETCH(QString, language);
+        startWindow(language);
+        registerScreenRoutes(app().routes());
+        saveAuthToken(QStringLiteral("tok"));
+        const auto enrolment = [](const char *type, int course, int status, bool enrolled) {
+            return QJsonObject{{"enrolmentType", type},
+                               {"isEnrolled", enrolled},
+                               {"courseId", course},
+                               {"enrolmentId", course * 10 + 2},
+                               {"status", status}};
+        };
+        const auto userWith = [](const QJsonValue &name, const QJsonValue &phone,
+                                 const QJsonArray &enrolments) {
+            QJsonObject data{{"userEmail", "amna@qiro.test"},
+                             {"userEnrolment", QJsonObject{{"data", enrolments}}}};
+            data.insert("userFullName", name);
+            if (!phone.isNull())
+                data.insert("userPhoneNumber", phone);
+            return QJsonObject{{"code", 200}, {"userInfo", QJsonObject{{"data", data}}}};
+        };
+        const QJsonObject amna =
+            userWith(QStringLiteral("Amna Osman Mohamed Elhassan"), QStringLiteral("249912345678"),
+                     {enrolment("zain", 135, 1, true), enrolment("mtn", 134, 1, true),
+                      enrolment("zain", 139, 1, false), enrolment("free", 101, 1, true),
+                      enrolment("zain", 140, 2, false)});
+        m_service->on("POST", QStringLiteral("/course/135/Subscription/1352/zain/un-subscribe"),
+                      FakeResponse::json(QJsonObject{{"success", true}, {"error_code", 0}}));
+        m_service->on(
+            "POST", QStringLiteral("/course/134/Subscription/1342/mtn/un-subscribe"),
+            FakeResponse::json(QJsonObject{
+                {"SBody", QJsonObject{{"ns2RemoveUserDistributionListResponse",
+                                       QJsonObject{{"resultCode", "1"}, {"errorCode", "ERR-500"}}}}}}));
+
+        auto *main = home(amna, 2);
+        qobject_cast<MyAccountPage *>(main->accountTab())->openEntry(QStringLiteral("subscriptions"));
+        auto *page = qobject_cast<MySubscriptionPage *>(nav().top());
+        QVERIFY(page);
+        QCOMPARE(page->cards().size(), 4);
+        QQuickItem *root = m_harness.window()->contentItem();
+        const auto showsText = [root](const QString &text) {
+            return findItemIf(root, [&](QQuickItem *item) {
+                       return item->inherits("QQuickText") && item->isVisible() &&
+                              item->property("text").toString() == text;
+                   }) != nullptr;
+        };
+        QTRY_VERIFY(showsText(Translations::text(QStringLiteral("my_subscription_status_not_active"))));
+        QVERIFY(showsText(Translations::text(QStringLiteral("my_subscription_footer"))));
+        shoot(QStringLiteral("subscriptions"));
+
+        // Scrolled to its end: the last card (the free enrolment, with the free badge) whole.
+        auto *list = qobject_cast<QQuickItem *>(findItemIf(
+            root, [](QQuickItem *item) { return item->inherits("QQuickListView") && item->isVisible(); }));
+        QVERIFY(list);
+        QMetaObject::invokeMethod(list, "positionViewAtEnd");
+        shoot(QStringLiteral("subscriptions-end"));
+        QMetaObject::invokeMethod(list, "positionViewAtBeginning");
+
+        // MTN's failure leaves the question open.
+        page->unsubscribe(1);
+        shoot(QStringLiteral("subscriptions-confirm"));
+        QSignalSpy finished(page, &MySubscriptionPage::cancellationFinished);
+        qobject_cast<UnsubscribeConfirmDialog *>(nav().top())->yes();
+        QVERIFY(finished.wait(5000));
+        QVERIFY(showsText(Translations::text(QStringLiteral("mtn_unknown_error"))));
+        shoot(QStringLiteral("subscriptions-error"));
+        qobject_cast<DialogMessage *>(nav().top())->ok();
+        QTRY_VERIFY(qobject_cast<UnsubscribeConfirmDialog *>(nav().top()));
+        nav().back();
+        QTRY_COMPARE(nav().top(), page);
+
+        // The free enrolment runs out by itself.
+        page->unsubscribe(3);
+        qobject_cast<UnsubscribeConfirmDialog *>(nav().top())->yes();
+        QTRY_VERIFY(showsText(Translations::text(QStringLiteral("my_subscription_cannot_cancel"))));
+        shoot(QStringLiteral("subscriptions-cannot-cancel"));
+        nav().pop();
+        nav().pop();
+
+        // Zain's cancellation: the result, which only its "ok" closes.
+        page->unsubscribe(0);
+        qobject_cast<UnsubscribeConfirmDialog *>(nav().top())->yes();
+        QVERIFY(finished.wait(5000));
+        QVERIFY(showsText(Translations::text(QStringLiteral("spay_un_subscribe_successfully"))));
+        shoot(QStringLiteral("subscriptions-cancelled"));
+        nav().pop();
+        nav().pop();
+        page->closePage();
+
+        // No name, no number: the placeholders, and the reason nothing is sent.
+        main = home(userWith(QString(), QJsonValue(), {enrolment("zain", 135, 1, true)}), 2);
+        qobject_cast<MyAccountPage *>(main->accountTab())->openEntry(QStringLiteral("subscriptions"));
+        page = qobject_cast<MySubscriptionPage *>(nav().top());
+        QVERIFY(page);
+        QTRY_VERIFY(showsText(Translations::text(QStringLiteral("drawer_no_username"))));
+        QVERIFY(showsText(Translations::text(QStringLiteral("mbok_make_account_email_not_assign"))));
+        page->unsubscribe(0);
+        QTRY_VERIFY(showsText(Translations::text(QStringLiteral("my_subscription_phone_needed"))));
+        shoot(QStringLiteral("subscriptions-no-phone"));
+        nav().pop();
+        page->closePage();
+
+        main = home(userWith(QStringLiteral("Khalid"), QStringLiteral("249911111111"), {}), 2);
+        qobject_cast<MyAccountPage *>(main->accountTab())->openEntry(QStringLiteral("subscriptions"));
+        QTRY_VERIFY(showsText(Translations::text(QStringLiteral("my_subscription_no_subscription"))));
+        shoot(QStringLiteral("subscriptions-empty"));
     }
 
     void signedIn_data() { languages_data(); }
