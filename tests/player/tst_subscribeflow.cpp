@@ -38,6 +38,7 @@
 
 #include <QGuiApplication>
 #include <QJsonObject>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -184,17 +185,23 @@ class TestSubscribeFlow : public QObject
     }
 
     // The program as it starts for a student already signed in: the loading screen first, then
-    // the main screen it opens (any advertisement over it closed).
-    NavigationHomeScreen *startSignedIn(const NavigationHomeScreen *previous = nullptr)
+    // the main screen it opens.
+    NavigationHomeScreen *startSignedIn()
     {
-        if (!previous)
-            nav().pushAndRemoveAll(new LoadingScreen(*m_harness.app()), QStringLiteral("loading"));
+        nav().pushAndRemoveAll(new LoadingScreen(*m_harness.app()), QStringLiteral("loading"));
+        return waitForNewHome({});
+    }
+
+    // A main screen other than `previous` (watched: a new one may be made where the old one was),
+    // any advertisement over it closed.
+    NavigationHomeScreen *waitForNewHome(const QPointer<NavigationHomeScreen> &previous)
+    {
         NavigationHomeScreen *home = nullptr;
         const bool opened = QTest::qWaitFor(
             [&] {
                 for (int index = 0; index < nav().depth(); ++index) {
                     auto *screen = qobject_cast<NavigationHomeScreen *>(nav().at(index));
-                    if (screen && screen != previous)
+                    if (screen && (previous.isNull() || screen != previous.data()))
                         home = screen;
                 }
                 return home != nullptr;
@@ -616,10 +623,11 @@ private Q_SLOTS:
         QVERIFY(result);
         QCOMPARE(result->textKeys(), QStringList({"spay_un_subscribe_successfully"}));
         shoot(QStringLiteral("amna-cancelled"));
+        const QPointer<NavigationHomeScreen> before = home;
         result->ok();
 
         // The loading screen loads everything again and opens a fresh main screen.
-        home = startSignedIn(home);
+        home = waitForNewHome(before);
         QVERIFY(home);
         QCOMPARE(nav().depth(), 2);
         QVERIFY(qobject_cast<LoadingScreen *>(nav().at(0)));

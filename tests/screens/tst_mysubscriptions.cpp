@@ -12,6 +12,7 @@
 #include "widgets/progress_dialog.h"
 
 #include <QJsonArray>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 #include <QUrlQuery>
@@ -400,7 +401,8 @@ private Q_SLOTS:
             nav().push(
                 new NavigationHomeScreen(*m_app, RequestResult::fromJson(courseListAnswer(3)), before, 2),
                 QStringLiteral("loading-screen"));
-        const Screen *oldHome = nav().top();
+        // Watched, not compared: the fresh main screen may be made where the old one was.
+        const QPointer<Screen> oldHome = nav().top();
 
         MySubscriptionPage *page = open(before);
         QVERIFY(page);
@@ -409,8 +411,11 @@ private Q_SLOTS:
         QVERIFY(result);
         result->ok();
 
-        QTRY_VERIFY(nav().depth() == 2 && qobject_cast<NavigationHomeScreen *>(nav().top()) &&
-                    nav().top() != oldHome);
+        const auto reloaded = [&] {
+            return nav().depth() == 2 && qobject_cast<NavigationHomeScreen *>(nav().top()) &&
+                   oldHome.isNull();
+        };
+        QTRY_VERIFY2(reloaded(), qPrintable(nav().routeNames().join(QLatin1Char(' '))));
         QVERIFY(qobject_cast<LoadingScreen *>(nav().at(0)));
         const auto *home = qobject_cast<NavigationHomeScreen *>(nav().top());
         const QJsonArray listed = home->userRecord()["userInfo"]["data"]["userEnrolment"]["data"].toArray();
