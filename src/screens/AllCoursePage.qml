@@ -87,6 +87,7 @@ Rectangle {
             height: 56
         }
         Text {
+            textFormat: Text.PlainText
             anchors.centerIn: parent
             text: Ui.t("courses")
             font.family: Ui.fontFamily
@@ -195,6 +196,7 @@ Rectangle {
             color: "#14000000"
         }
         Text {
+            textFormat: Text.PlainText
             anchors.left: parent.left
             anchors.leftMargin: 16
             anchors.verticalCenter: parent.verticalCenter
@@ -216,6 +218,7 @@ Rectangle {
                 anchors.centerIn: parent
                 spacing: 6
                 Text {
+                    textFormat: Text.PlainText
                     anchors.verticalCenter: parent.verticalCenter
                     text: Ui.t("filter")
                     font.family: Ui.fontFamily
@@ -223,6 +226,7 @@ Rectangle {
                     color: "#424242"
                 }
                 Text {
+                    textFormat: Text.PlainText
                     anchors.verticalCenter: parent.verticalCenter
                     text: "\ue164"
                     font.family: Ui.iconFont
@@ -262,6 +266,7 @@ Rectangle {
             Material.accent: Ui.primary
         }
         Text {
+            textFormat: Text.PlainText
             anchors.centerIn: parent
             visible: !view.page.refreshing
             text: "\ue5d5"

@@ -105,6 +105,7 @@ Column {
             radius: 26
             color: searchArea.pressed ? Qt.darker(Ui.primary, 1.15) : Ui.primary
             Text {
+                textFormat: Text.PlainText
                 anchors.centerIn: parent
                 text: "\ue8b6"
                 font.family: Ui.iconFont
@@ -157,6 +158,7 @@ Column {
                     radius: 12
                     color: Ui.primary
                     Text {
+                        textFormat: Text.PlainText
                         anchors.centerIn: parent
                         text: "E"
                         rotation: 30
@@ -167,6 +169,7 @@ Column {
                     }
                 }
                 Text {
+                    textFormat: Text.PlainText
                     anchors.verticalCenter: parent.verticalCenter
                     text: chip.modelData.className
                     font.family: Ui.fontFamily

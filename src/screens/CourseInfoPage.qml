@@ -70,6 +70,7 @@ Rectangle {
             contentItem: Row {
                 spacing: 6
                 Text {
+                    textFormat: Text.PlainText
                     anchors.verticalCenter: parent.verticalCenter
                     text: Ui.rightToLeft ? "\ue5c8" : "\ue5c4"
                     font.family: Ui.iconFont
@@ -77,6 +78,7 @@ Rectangle {
                     color: "white"
                 }
                 Text {
+                    textFormat: Text.PlainText
                     anchors.verticalCenter: parent.verticalCenter
                     text: Ui.t("back_button")
                     font.family: Ui.fontFamily
@@ -118,6 +120,7 @@ Rectangle {
                 }
                 Bar { visible: view.waiting; Layout.preferredWidth: view.winW * 0.3; Layout.preferredHeight: 14 }
                 Text {
+                    textFormat: Text.PlainText
                     visible: !view.waiting
                     Layout.fillWidth: true
                     wrapMode: Text.Wrap
@@ -314,6 +317,7 @@ Rectangle {
                             color: joinArea.containsMouse && !view.waiting ? Ui.accent : Ui.primary
                             Text {
                                 id: joinText
+                                textFormat: Text.PlainText
                                 anchors.centerIn: parent
                                 text: Ui.t("join_to_course")
                                 color: "white"
@@ -345,6 +349,7 @@ Rectangle {
         visible: view.failed
 
         Text {
+            textFormat: Text.PlainText
             anchors.horizontalCenter: parent.horizontalCenter
             text: "\ue000"
             font.family: Ui.iconFont
@@ -352,6 +357,7 @@ Rectangle {
             color: Ui.error
         }
         Text {
+            textFormat: Text.PlainText
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
@@ -368,6 +374,7 @@ Rectangle {
             color: Ui.lightGreen
             Text {
                 id: retryLabel
+                textFormat: Text.PlainText
                 anchors.centerIn: parent
                 visible: view.screen.retryState === RetryState.Idle
                 text: Ui.t("try_again")

@@ -154,6 +154,7 @@ Rectangle {
 
             // No lesson chosen yet.
             Text {
+                textFormat: Text.PlainText
                 anchors.centerIn: parent
                 visible: !view.screen.lessonChosen
                 text: "\ue63a"
@@ -169,6 +170,7 @@ Rectangle {
                 spacing: 12
                 visible: view.screen.lessonChosen && !view.screen.hasVideo && !view.screen.videoLoading
                 Text {
+                    textFormat: Text.PlainText
                     anchors.horizontalCenter: parent.horizontalCenter
                     text: "\ue04c"
                     font.family: Ui.iconFont
@@ -176,6 +178,7 @@ Rectangle {
                     color: "#B0BEC5"
                 }
                 Text {
+                    textFormat: Text.PlainText
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
                     wrapMode: Text.Wrap
@@ -222,6 +225,7 @@ Rectangle {
                 Repeater {
                     model: ["\ue5d0", "\ue5d1"]
                     Text {
+                        textFormat: Text.PlainText
                         required property int index
                         required property string modelData
                         readonly property bool shown: (index === 1) === view.fullScreen
@@ -267,6 +271,7 @@ Rectangle {
                 spacing: 12
 
                 Text {
+                    textFormat: Text.PlainText
                     Layout.fillWidth: true
                     elide: Text.ElideRight
                     horizontalAlignment: Text.AlignLeft
@@ -288,6 +293,7 @@ Rectangle {
                         anchors.verticalCenter: parent.verticalCenter
                         spacing: 6
                         Text {
+                            textFormat: Text.PlainText
                             anchors.verticalCenter: parent.verticalCenter
                             text: view.screen.chosenQuality >= 0
                                   ? view.screen.qualityItems[view.screen.chosenQuality].publicName : ""
@@ -296,6 +302,7 @@ Rectangle {
                             color: Ui.primary
                         }
                         Text {
+                            textFormat: Text.PlainText
                             anchors.verticalCenter: parent.verticalCenter
                             text: "\ue8b8"
                             font.family: Ui.iconFont
@@ -327,6 +334,7 @@ Rectangle {
                                 contentItem: RowLayout {
                                     spacing: 12
                                     Text {
+                                        textFormat: Text.PlainText
                                         Layout.fillWidth: true
                                         text: qualityItem.modelData.publicName
                                         font.family: Ui.fontFamily
@@ -334,6 +342,7 @@ Rectangle {
                                         color: Ui.primary
                                     }
                                     Text {
+                                        textFormat: Text.PlainText
                                         visible: qualityItem.modelData.checked
                                         text: "\ue5ca"
                                         font.family: Ui.iconFont

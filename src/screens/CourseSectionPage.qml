@@ -38,6 +38,7 @@ Rectangle {
             y: 4
             flat: true
             contentItem: Text {
+                textFormat: Text.PlainText
                 text: Ui.rightToLeft ? "\ue5c8" : "\ue5c4"
                 font.family: Ui.iconFont
                 font.pixelSize: 24
@@ -48,6 +49,7 @@ Rectangle {
             onClicked: view.screen.goBack()
         }
         Text {
+            textFormat: Text.PlainText
             anchors.horizontalCenter: parent.horizontalCenter
             width: Math.min(implicitWidth, parent.width - 140)
             elide: Text.ElideRight
@@ -83,6 +85,7 @@ Rectangle {
                         spacing: 2
                         bottomPadding: 6
                         Text {
+                            textFormat: Text.PlainText
                             anchors.horizontalCenter: parent.horizontalCenter
                             text: tabButton.modelData.icon
                             font.family: Ui.iconFont
@@ -90,6 +93,7 @@ Rectangle {
                             color: "white"
                         }
                         Text {
+                            textFormat: Text.PlainText
                             anchors.horizontalCenter: parent.horizontalCenter
                             text: Ui.t(tabButton.modelData.label)
                             font.family: Ui.fontFamily
@@ -127,6 +131,7 @@ Rectangle {
             boundsBehavior: Flickable.DragOverBounds
             onDragEnded: if (contentY < -90) view.screen.refresh()
             Text {
+                textFormat: Text.PlainText
                 anchors.centerIn: parent
                 width: parent.width - 48
                 horizontalAlignment: Text.AlignHCenter
@@ -191,6 +196,7 @@ Rectangle {
                                 spacing: 6
                                 Rectangle { anchors.verticalCenter: parent.verticalCenter; width: 16; height: 1; color: "#90A4AE" }
                                 Text {
+                                    textFormat: Text.PlainText
                                     text: tab.icon
                                     font.family: Ui.iconFont
                                     font.pixelSize: 30
@@ -200,6 +206,7 @@ Rectangle {
                             }
                             Item { width: 1; height: 7 }
                             Text {
+                                textFormat: Text.PlainText
                                 visible: !cell.placeholder
                                 width: parent.width
                                 horizontalAlignment: Text.AlignHCenter
@@ -212,6 +219,7 @@ Rectangle {
                                 color: "#212121"
                             }
                             Text {
+                                textFormat: Text.PlainText
                                 visible: !cell.placeholder
                                 width: parent.width
                                 horizontalAlignment: Text.AlignHCenter

@@ -39,6 +39,7 @@ Rectangle {
             }
         }
         contentItem: Text {
+            textFormat: Text.PlainText
             leftPadding: 20
             rightPadding: 8
             verticalAlignment: Text.AlignVCenter
@@ -49,6 +50,7 @@ Rectangle {
             color: field.enabled ? "black" : Ui.grey
         }
         indicator: Text {
+            textFormat: Text.PlainText
             x: field.mirrored ? 12 : field.width - width - 12
             anchors.verticalCenter: parent.verticalCenter
             text: "\ue5c5"
@@ -64,6 +66,7 @@ Rectangle {
                 width: field.width
                 highlighted: field.highlightedIndex === index
                 contentItem: Text {
+                    textFormat: Text.PlainText
                     text: entry.modelData.text
                     font.family: Ui.fontFamily
                     font.pixelSize: 16
@@ -103,6 +106,7 @@ Rectangle {
             anchors.verticalCenter: parent.verticalCenter
             flat: true
             contentItem: Text {
+                textFormat: Text.PlainText
                 text: "\ue5cd"
                 font.family: Ui.iconFont
                 font.pixelSize: 24
@@ -113,6 +117,7 @@ Rectangle {
             onClicked: view.screen.closeWithNothing()
         }
         Text {
+            textFormat: Text.PlainText
             anchors.centerIn: parent
             text: Ui.t("filters_home")
             font.family: Ui.fontFamily
@@ -141,6 +146,7 @@ Rectangle {
             Material.accent: Ui.primary
         }
         Text {
+            textFormat: Text.PlainText
             anchors.horizontalCenter: parent.horizontalCenter
             y: 30
             visible: view.screen.loadState === LoadStatus.Failed
@@ -159,6 +165,7 @@ Rectangle {
             spacing: 12
 
             Text {
+                textFormat: Text.PlainText
                 text: Ui.t("select_curriculum")
                 font.family: Ui.fontFamily
                 font.pixelSize: 16
@@ -173,6 +180,7 @@ Rectangle {
             }
             Rectangle { Layout.fillWidth: true; Layout.topMargin: 12; height: 1; color: "#E0E0E0" }
             Text {
+                textFormat: Text.PlainText
                 Layout.topMargin: 18
                 text: Ui.t("select_class")
                 font.family: Ui.fontFamily
@@ -210,6 +218,7 @@ Rectangle {
             radius: 24
             color: applyMouse.pressed ? Qt.darker(Ui.primary, 1.1) : Ui.primary
             Text {
+                textFormat: Text.PlainText
                 anchors.centerIn: parent
                 text: Ui.t("apply")
                 color: "white"

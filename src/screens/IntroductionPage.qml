@@ -112,6 +112,7 @@ Rectangle {
         color: Ui.primary
 
         Text {
+            textFormat: Text.PlainText
             anchors.centerIn: parent
             text: Ui.t("get_started_now")
             color: "white"

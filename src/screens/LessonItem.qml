@@ -61,6 +61,7 @@ Item {
                 Layout.leftMargin: 14
                 spacing: 0
                 Text {
+                    textFormat: Text.PlainText
                     width: parent.width
                     wrapMode: Text.Wrap
                     maximumLineCount: 4
@@ -74,6 +75,7 @@ Item {
                 }
                 Item { width: 1; height: 14 }
                 Text {
+                    textFormat: Text.PlainText
                     width: parent.width
                     horizontalAlignment: Text.AlignLeft
                     text: item.vimeoVideoDuration
@@ -83,6 +85,7 @@ Item {
                 }
             }
             Text {
+                textFormat: Text.PlainText
                 Layout.preferredWidth: 26
                 Layout.alignment: Qt.AlignVCenter
                 text: "\ue5d4"

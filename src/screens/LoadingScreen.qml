@@ -43,6 +43,7 @@ Rectangle {
         spacing: 16
 
         Text {
+            textFormat: Text.PlainText
             Layout.alignment: Qt.AlignHCenter
             text: "\ue000"
             font.family: Ui.iconFont
@@ -50,6 +51,7 @@ Rectangle {
             color: Ui.error
         }
         Text {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             text: Ui.t("connection_error_msg1")
             horizontalAlignment: Text.AlignHCenter
@@ -73,6 +75,7 @@ Rectangle {
 
             Text {
                 id: retryLabel
+                textFormat: Text.PlainText
                 anchors.centerIn: parent
                 visible: view.screen.retryState === RetryState.Idle
                 text: Ui.t("try_again")

@@ -72,6 +72,7 @@ Rectangle {
         }
 
         Text {
+            textFormat: Text.PlainText
             anchors.left: leading.right
             anchors.right: parent.right
             anchors.rightMargin: 72
@@ -115,6 +116,7 @@ Rectangle {
                     contentItem: Column {
                         spacing: 4
                         Text {
+                            textFormat: Text.PlainText
                             anchors.horizontalCenter: parent.horizontalCenter
                             text: tabButton.modelData.icon
                             font.family: Ui.iconFont
@@ -122,6 +124,7 @@ Rectangle {
                             color: "white"
                         }
                         Text {
+                            textFormat: Text.PlainText
                             anchors.horizontalCenter: parent.horizontalCenter
                             text: Ui.t(tabButton.modelData.label)
                             font.family: Ui.fontFamily

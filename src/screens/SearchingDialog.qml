@@ -59,6 +59,7 @@ Rectangle {
             }
         }
         Text {
+            textFormat: Text.PlainText
             anchors.verticalCenter: parent.verticalCenter
             text: Ui.t("searching")
             font.family: Ui.fontFamily

@@ -16,6 +16,7 @@ Item {
         spacing: 24
 
         Text {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             text: tile.title
             horizontalAlignment: Text.AlignHCenter
@@ -37,6 +38,7 @@ Item {
         }
 
         Text {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             Layout.maximumHeight: tile.height - 300
             text: tile.description

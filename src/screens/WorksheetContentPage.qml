@@ -53,6 +53,7 @@ Rectangle {
             boundsBehavior: Flickable.DragOverBounds
             onDragEnded: if (contentY < -90) view.screen.worksheets.refresh()
             Text {
+                textFormat: Text.PlainText
                 anchors.centerIn: parent
                 width: parent.width - 48
                 horizontalAlignment: Text.AlignHCenter
@@ -126,6 +127,7 @@ Rectangle {
                                 spacing: 4
                                 Rectangle { anchors.verticalCenter: parent.verticalCenter; width: 1; height: 26; color: "#90A4AE" }
                                 Text {
+                                    textFormat: Text.PlainText
                                     text: "\ue415"
                                     font.family: Ui.iconFont
                                     font.pixelSize: 30
@@ -137,6 +139,7 @@ Rectangle {
                                 Layout.fillWidth: true
                                 spacing: 2
                                 Text {
+                                    textFormat: Text.PlainText
                                     width: parent.width
                                     elide: Text.ElideRight
                                     horizontalAlignment: Text.AlignLeft
@@ -147,6 +150,7 @@ Rectangle {
                                     color: "#212121"
                                 }
                                 Text {
+                                    textFormat: Text.PlainText
                                     width: parent.width
                                     visible: text.length > 0
                                     elide: Text.ElideRight
@@ -158,6 +162,7 @@ Rectangle {
                                 }
                             }
                             Text {
+                                textFormat: Text.PlainText
                                 text: "\ue837"
                                 font.family: Ui.iconFont
                                 font.pixelSize: 16

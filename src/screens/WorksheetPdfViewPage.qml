@@ -84,6 +84,7 @@ Rectangle {
             spacing: 16
             visible: view.screen.loadState === LoadStatus.Failed
             Text {
+                textFormat: Text.PlainText
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: "\ue415"
                 font.family: Ui.iconFont
@@ -91,6 +92,7 @@ Rectangle {
                 color: "#BDBDBD"
             }
             Text {
+                textFormat: Text.PlainText
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
@@ -113,6 +115,7 @@ Rectangle {
                         color: retryButton.down ? Qt.darker(Ui.primary, 1.15) : Ui.primary
                     }
                     contentItem: Text {
+                        textFormat: Text.PlainText
                         text: retryButton.text
                         font: retryButton.font
                         color: "white"
@@ -145,6 +148,7 @@ Rectangle {
                 border.color: "#33000000"
             }
             contentItem: Text {
+                textFormat: Text.PlainText
                 text: zoomButton.glyph
                 font.family: Ui.iconFont
                 font.pixelSize: 30

@@ -21,6 +21,7 @@ Rectangle {
     }
 
     Text {
+        textFormat: Text.PlainText
         anchors.top: parent.top
         anchors.topMargin: 20
         anchors.right: parent.right

@@ -32,6 +32,7 @@ ListView {
         spacing: 0
 
         Text {
+            textFormat: Text.PlainText
             anchors.horizontalCenter: parent.horizontalCenter
             text: "\ue000"
             font.family: Ui.iconFont
@@ -39,6 +40,7 @@ ListView {
             color: Ui.error
         }
         Text {
+            textFormat: Text.PlainText
             width: parent.width - 48
             anchors.horizontalCenter: parent.horizontalCenter
             horizontalAlignment: Text.AlignHCenter
@@ -53,6 +55,7 @@ ListView {
             height: 30
         }
         Text {
+            textFormat: Text.PlainText
             anchors.horizontalCenter: parent.horizontalCenter
             text: "\uf0ab"
             font.family: Ui.awesomeFont
@@ -60,6 +63,7 @@ ListView {
             color: Ui.grey
         }
         Text {
+            textFormat: Text.PlainText
             width: parent.width - 48
             anchors.horizontalCenter: parent.horizontalCenter
             horizontalAlignment: Text.AlignHCenter

@@ -21,6 +21,7 @@ Rectangle {
         anchors.verticalCenter: parent.verticalCenter
         flat: true
         contentItem: Text {
+            textFormat: Text.PlainText
             text: Ui.rightToLeft ? "\ue5c8" : "\ue5c4"
             font.family: Ui.iconFont
             font.pixelSize: 24
@@ -35,6 +36,7 @@ Rectangle {
         width: parent.width - 2 * (back.width + 16)
         spacing: 2
         Text {
+            textFormat: Text.PlainText
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             elide: Text.ElideRight
@@ -45,6 +47,7 @@ Rectangle {
             font.weight: Font.Medium
         }
         Text {
+            textFormat: Text.PlainText
             width: parent.width
             visible: text.length > 0
             horizontalAlignment: Text.AlignHCenter

@@ -124,6 +124,7 @@ Item {
                 spacing: 3
 
                 Text {
+                    textFormat: Text.PlainText
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
                     elide: Text.ElideRight
@@ -134,6 +135,7 @@ Item {
                     color: "#212121"
                 }
                 Text {
+                    textFormat: Text.PlainText
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
                     elide: Text.ElideRight
@@ -191,6 +193,7 @@ Item {
                         }
                     }
                     Text {
+                        textFormat: Text.PlainText
                         anchors.verticalCenter: teacherPicture.verticalCenter
                         width: Math.min(implicitWidth, texts.width - teacherPicture.width - 6)
                         elide: Text.ElideRight
@@ -216,6 +219,7 @@ Item {
 
                 Text {
                     id: badgeText
+                    textFormat: Text.PlainText
                     anchors.centerIn: parent
                     text: tile.isUserSubscribe ? Ui.t("subscribe") : Ui.t("not_subscribe")
                     font.family: Ui.fontFamily

@@ -28,6 +28,7 @@ Rectangle {
         Repeater {
             model: view.screen.textKeys
             Text {
+                textFormat: Text.PlainText
                 required property string modelData
                 Layout.fillWidth: true
                 text: (view.screen.listStyle ? "- " : "") + Ui.t(modelData)

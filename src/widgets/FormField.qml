@@ -42,6 +42,7 @@ ColumnLayout {
     spacing: 4
 
     Text {
+        textFormat: Text.PlainText
         Layout.fillWidth: true
         text: field.label
         font.family: Ui.fontFamily
@@ -103,6 +104,7 @@ ColumnLayout {
                 }
             }
             Text {
+                textFormat: Text.PlainText
                 visible: field.endText !== ""
                 text: field.endText
                 font.family: Ui.fontFamily
@@ -110,6 +112,7 @@ ColumnLayout {
                 color: "#757575"
             }
             Text {
+                textFormat: Text.PlainText
                 visible: field.endIcon !== ""
                 text: field.endIcon
                 font.family: Ui.iconFont
@@ -123,6 +126,7 @@ ColumnLayout {
         Layout.fillWidth: true
         visible: field.showError || field.showCounter
         Text {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             visible: field.showError
             text: field.errorText
@@ -133,6 +137,7 @@ ColumnLayout {
         }
         Item { Layout.fillWidth: true; visible: !field.showError }
         Text {
+            textFormat: Text.PlainText
             visible: field.showCounter
             text: input.length + "/" + field.counterLimit
             font.family: Ui.fontFamily

@@ -36,6 +36,7 @@ Item {
         spacing: 4
 
         Text {
+            textFormat: Text.PlainText
             Layout.alignment: Qt.AlignHCenter
             text: box.icon
             font.family: Ui.iconFont
@@ -43,6 +44,7 @@ Item {
             color: Ui.primary
         }
         Text {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             text: box.value
             horizontalAlignment: Text.AlignHCenter
@@ -54,6 +56,7 @@ Item {
             font.letterSpacing: 0.27
         }
         Text {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             text: box.label
             horizontalAlignment: Text.AlignHCenter

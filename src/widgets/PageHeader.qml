@@ -12,6 +12,7 @@ Item {
     implicitHeight: 64
 
     Text {
+        textFormat: Text.PlainText
         anchors.left: parent.left
         anchors.leftMargin: 20
         anchors.right: closeIcon.left
@@ -25,6 +26,7 @@ Item {
     }
     Text {
         id: closeIcon
+        textFormat: Text.PlainText
         anchors.right: parent.right
         anchors.rightMargin: 16
         anchors.verticalCenter: parent.verticalCenter

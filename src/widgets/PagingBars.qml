@@ -23,6 +23,7 @@ Column {
             anchors.leftMargin: 16
             anchors.rightMargin: 8
             Text {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 elide: Text.ElideRight
                 text: Ui.t("connection_error_msg1")

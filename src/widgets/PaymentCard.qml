@@ -48,6 +48,7 @@ Rectangle {
             anchors.rightMargin: 10
             height: 60
             Text {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 text: page.header
                 horizontalAlignment: Text.AlignLeft
@@ -90,6 +91,7 @@ Rectangle {
                 RowLayout {
                     Layout.fillWidth: true
                     Text {
+                        textFormat: Text.PlainText
                         Layout.fillWidth: true
                         Layout.preferredWidth: 1
                         text: page.planLength
@@ -100,12 +102,14 @@ Rectangle {
                         color: "#212121"
                     }
                     Text {
+                        textFormat: Text.PlainText
                         text: "|"
                         font.pixelSize: 18
                         color: Ui.primary
                         Accessible.ignored: true
                     }
                     Text {
+                        textFormat: Text.PlainText
                         Layout.fillWidth: true
                         Layout.preferredWidth: 1
                         text: page.planPrice

@@ -46,6 +46,7 @@ Rectangle {
         opacity: enabled ? 1 : 0.4
 
         Text {
+            textFormat: Text.PlainText
             anchors.centerIn: parent
             text: button.glyph
             font.family: Ui.iconFont
@@ -77,6 +78,7 @@ Rectangle {
         }
 
         Text {
+            textFormat: Text.PlainText
             objectName: "elapsedText"
             text: controls.clock(controls.player ? controls.player.position : 0)
             color: "white"
@@ -104,6 +106,7 @@ Rectangle {
         }
 
         Text {
+            textFormat: Text.PlainText
             objectName: "lengthText"
             text: controls.clock(controls.length)
             color: "white"

@@ -42,6 +42,7 @@ Item {
             spacing: 14
 
             Text {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
@@ -52,6 +53,7 @@ Item {
                 color: "#212121"
             }
             Text {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
@@ -75,6 +77,7 @@ Item {
                     anchors.centerIn: parent
                     spacing: 8
                     Text {
+                        textFormat: Text.PlainText
                         anchors.verticalCenter: parent.verticalCenter
                         text: "\ue0b0"
                         font.family: Ui.iconFont
@@ -82,6 +85,7 @@ Item {
                         color: Ui.primary
                     }
                     Text {
+                        textFormat: Text.PlainText
                         anchors.verticalCenter: parent.verticalCenter
                         text: Ui.t("Call_Now")
                         font.family: Ui.fontFamily
@@ -146,6 +150,7 @@ Item {
             color: "#26000000"
         }
         Text {
+            textFormat: Text.PlainText
             anchors.centerIn: parent
             text: "\ue14c"
             font.family: Ui.iconFont

@@ -42,6 +42,7 @@ Item {
             spacing: 16
 
             Text {
+                textFormat: Text.PlainText
                 Layout.alignment: Qt.AlignHCenter
                 text: Ui.t("new_version")
                 font.family: Ui.fontFamily
@@ -50,6 +51,7 @@ Item {
                 color: "#212121"
             }
             Text {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 text: view.screen.versionDescription
                 horizontalAlignment: Text.AlignHCenter
@@ -72,6 +74,7 @@ Item {
 
                 Text {
                     id: updateLabel
+                    textFormat: Text.PlainText
                     anchors.centerIn: parent
                     text: Ui.t("update_now")
                     color: "white"

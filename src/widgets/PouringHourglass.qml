@@ -15,6 +15,7 @@ Item {
 
     Text {
         id: icon
+        textFormat: Text.PlainText
         anchors.centerIn: parent
         text: rotation % 360 === 0 ? "\ue88b" : "\ue88c"
         font.family: Ui.iconFont

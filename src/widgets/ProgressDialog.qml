@@ -35,6 +35,7 @@ Rectangle {
         spacing: 12
 
         Text {
+            textFormat: Text.PlainText
             Layout.alignment: Qt.AlignHCenter
             text: "\ue000"
             font.family: Ui.iconFont
@@ -43,6 +44,7 @@ Rectangle {
             Accessible.ignored: true
         }
         Text {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             text: Ui.t("connection_error_msg1")
             wrapMode: Text.Wrap

@@ -28,6 +28,7 @@ Rectangle {
         visible: !button.busy
         spacing: 8
         Text {
+            textFormat: Text.PlainText
             visible: button.icon !== ""
             anchors.verticalCenter: parent.verticalCenter
             text: button.icon
@@ -36,6 +37,7 @@ Rectangle {
             color: button.textColor
         }
         Text {
+            textFormat: Text.PlainText
             anchors.verticalCenter: parent.verticalCenter
             text: button.label
             font.family: Ui.fontFamily

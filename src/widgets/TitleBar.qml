@@ -14,6 +14,7 @@ Rectangle {
 
     Text {
         id: back
+        textFormat: Text.PlainText
         anchors.left: parent.left
         anchors.leftMargin: 16
         anchors.verticalCenter: parent.verticalCenter
@@ -30,6 +31,7 @@ Rectangle {
         }
     }
     Text {
+        textFormat: Text.PlainText
         anchors.centerIn: parent
         width: parent.width - 140
         horizontalAlignment: Text.AlignHCenter

@@ -30,6 +30,7 @@ Rectangle {
             value: view.download ? view.download.progressFraction : 0
         }
         Text {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
             text: Ui.t("downloading") + " " + (view.download ? view.download.progressText : "0") + "%"
@@ -46,6 +47,7 @@ Rectangle {
         visible: view.download && !view.download.downloading && !view.failed
 
         Text {
+            textFormat: Text.PlainText
             Layout.alignment: Qt.AlignHCenter
             text: "\ue62a"
             font.family: Ui.iconFont
@@ -53,6 +55,7 @@ Rectangle {
             color: Ui.deepOrangeAccent
         }
         Text {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
@@ -73,6 +76,7 @@ Rectangle {
 
             Text {
                 id: installLabel
+                textFormat: Text.PlainText
                 anchors.centerIn: parent
                 text: Ui.t("install_update")
                 color: "white"
@@ -100,6 +104,7 @@ Rectangle {
         visible: view.failed
 
         Text {
+            textFormat: Text.PlainText
             Layout.alignment: Qt.AlignHCenter
             text: "\ue000"
             font.family: Ui.iconFont
@@ -107,6 +112,7 @@ Rectangle {
             color: Ui.error
         }
         Text {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
@@ -131,6 +137,7 @@ Rectangle {
 
                 Text {
                     id: retryLabel
+                    textFormat: Text.PlainText
                     anchors.centerIn: parent
                     text: Ui.t("try_again")
                     color: "white"
@@ -158,6 +165,7 @@ Rectangle {
 
                 Text {
                     id: closeLabel
+                    textFormat: Text.PlainText
                     anchors.centerIn: parent
                     text: Ui.t("download_close")
                     color: "#424242"

@@ -14,6 +14,7 @@
 #include <QMutex>
 #include <QMutexLocker>
 #include <QQmlApplicationEngine>
+#include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSize>
@@ -195,9 +196,27 @@ public:
     // Saves what the window shows as `name`.png.
     void shoot(const QString &name)
     {
+        reportMarkup();
         const QImage image = m_window->grabWindow();
         QVERIFY(!image.isNull());
         QVERIFY(image.save(artefactDir(m_artefactSub) + QLatin1Char('/') + name + QStringLiteral(".png")));
+    }
+
+    // Every text drawn by the program's own views is plain text: a text of the service or the
+    // student that held markup would otherwise fetch pictures or draw what it likes. A view
+    // that lets one through is reported as a warning, which fails the test.
+    void reportMarkup() const
+    {
+        const QList<QQuickItem *> texts = findItemsIf(m_window->contentItem(), [](QQuickItem *item) {
+            if (!item->inherits("QQuickText") || item->property("textFormat").toInt() == 0 /* PlainText */)
+                return false;
+            const QQmlContext *context = qmlContext(item);
+            return context && context->baseUrl().toString().startsWith(QLatin1String("qrc:/qiro/"));
+        });
+        for (const QQuickItem *text : texts)
+            qWarning("a text that is not plain text in %s: \"%s\"",
+                     qPrintable(qmlContext(text)->baseUrl().toString()),
+                     qPrintable(text->property("text").toString()));
     }
 
     // The engine first: its views hold on to the root object.

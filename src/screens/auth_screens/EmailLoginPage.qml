@@ -50,6 +50,7 @@ AuthBackground {
                     spacing: 12
 
                     Text {
+                        textFormat: Text.PlainText
                         Layout.fillWidth: true
                         text: Ui.t("email_login_login_header")
                         horizontalAlignment: Text.AlignHCenter
@@ -60,6 +61,7 @@ AuthBackground {
                         color: "#212121"
                     }
                     Text {
+                        textFormat: Text.PlainText
                         Layout.fillWidth: true
                         text: Ui.t("email_login_login_sub_header")
                         horizontalAlignment: Text.AlignHCenter
@@ -105,6 +107,7 @@ AuthBackground {
                         onClicked: view.screen.submit()
                     }
                     Text {
+                        textFormat: Text.PlainText
                         Layout.fillWidth: true
                         text: Ui.t("email_login_or_create_account")
                         horizontalAlignment: Text.AlignHCenter

@@ -50,6 +50,7 @@ AuthBackground {
                     spacing: 12
 
                     Text {
+                        textFormat: Text.PlainText
                         Layout.fillWidth: true
                         text: Ui.t("email_signup_signup_header")
                         horizontalAlignment: Text.AlignHCenter
@@ -60,6 +61,7 @@ AuthBackground {
                         color: "#212121"
                     }
                     Text {
+                        textFormat: Text.PlainText
                         Layout.fillWidth: true
                         text: Ui.t("email_signup_signup_sub_header")
                         horizontalAlignment: Text.AlignHCenter

@@ -40,6 +40,7 @@ Rectangle {
             spacing: 16
 
             Text {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 visible: view.screen.phoneStepShown
                 text: Ui.t("phone_login_title")
@@ -50,6 +51,7 @@ Rectangle {
                 color: "#424242"
             }
             Text {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 visible: view.screen.pinStepShown
                 text: Ui.t("phone_login_sms_title")
@@ -117,12 +119,14 @@ Rectangle {
                 visible: view.screen.pinStepShown
                 spacing: 8
                 Text {
+                    textFormat: Text.PlainText
                     text: "\ue0b7"
                     font.family: Ui.iconFont
                     font.pixelSize: 22
                     color: "#757575"
                 }
                 Text {
+                    textFormat: Text.PlainText
                     Layout.fillWidth: true
                     text: Ui.t("phone_login_pin_send_after")
                     wrapMode: Text.Wrap
@@ -151,12 +155,14 @@ Rectangle {
                 visible: view.screen.pinStepShown
                 spacing: 8
                 Text {
+                    textFormat: Text.PlainText
                     text: "\ue0cd"
                     font.family: Ui.iconFont
                     font.pixelSize: 22
                     color: "#757575"
                 }
                 Text {
+                    textFormat: Text.PlainText
                     Layout.fillWidth: true
                     text: Ui.t("phone_login_pin_edit_phone")
                     wrapMode: Text.Wrap

@@ -27,6 +27,7 @@ Rectangle {
         RowLayout {
             Layout.fillWidth: true
             Text {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 text: Ui.t("wallet_charge_wallet_using")
                 horizontalAlignment: Text.AlignLeft
@@ -36,6 +37,7 @@ Rectangle {
                 color: "#212121"
             }
             Text {
+                textFormat: Text.PlainText
                 text: "\ue5cd"
                 font.family: Ui.iconFont
                 font.pixelSize: 24
@@ -63,6 +65,7 @@ Rectangle {
                     fillMode: Image.PreserveAspectFit
                 }
                 Text {
+                    textFormat: Text.PlainText
                     Layout.fillWidth: true
                     text: Ui.t("wallet_charge_wallet_using_mbok")
                     horizontalAlignment: Text.AlignLeft

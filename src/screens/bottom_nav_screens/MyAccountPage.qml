@@ -61,6 +61,7 @@ Rectangle {
                     }
                 }
                 Text {
+                    textFormat: Text.PlainText
                     Layout.fillWidth: true
                     text: view.fullName !== "" ? view.fullName : Ui.t("my_account_no_username")
                     horizontalAlignment: Text.AlignHCenter
@@ -71,6 +72,7 @@ Rectangle {
                     color: "#212121"
                 }
                 Text {
+                    textFormat: Text.PlainText
                     Layout.fillWidth: true
                     text: view.phoneNumber !== "" ? view.phoneNumber : Ui.t("my_account_no_phone_number")
                     horizontalAlignment: Text.AlignHCenter
@@ -82,6 +84,7 @@ Rectangle {
                     color: Ui.accent
                 }
                 Text {
+                    textFormat: Text.PlainText
                     Layout.fillWidth: true
                     text: view.email !== "" ? view.email : Ui.t("my_account_no_email")
                     horizontalAlignment: Text.AlignHCenter
@@ -143,12 +146,14 @@ Rectangle {
                     contentItem: RowLayout {
                         spacing: 12
                         Text {
+                            textFormat: Text.PlainText
                             text: entry.modelData.icon
                             font.family: Ui.iconFont
                             font.pixelSize: 24
                             color: entry.modelData.danger ? Ui.error : Ui.darkGreyBlue
                         }
                         Text {
+                            textFormat: Text.PlainText
                             Layout.fillWidth: true
                             text: Ui.t(entry.modelData.titleKey)
                             elide: Text.ElideRight
@@ -158,6 +163,7 @@ Rectangle {
                             color: entry.modelData.danger ? Ui.error : "#212121"
                         }
                         Text {
+                            textFormat: Text.PlainText
                             text: Ui.rightToLeft ? "\ue5cb" : "\ue5cc"
                             font.family: Ui.iconFont
                             font.pixelSize: 20

@@ -26,6 +26,7 @@ Rectangle {
         spacing: 14
 
         Text {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             text: Ui.t(view.prefix + "_make_account")
             horizontalAlignment: Text.AlignHCenter
@@ -35,6 +36,7 @@ Rectangle {
             color: "#212121"
         }
         Text {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             text: Ui.t(view.prefix + "_make_account_first")
             horizontalAlignment: Text.AlignHCenter
@@ -52,6 +54,7 @@ Rectangle {
             onClicked: view.screen.openPhoneLogin()
         }
         Text {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             text: Ui.t(view.prefix + "_make_account_or")
             horizontalAlignment: Text.AlignHCenter

@@ -26,6 +26,7 @@ Rectangle {
         spacing: 16
 
         Text {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             text: Ui.t("my_account_sign_out_msg")
             wrapMode: Text.Wrap

@@ -50,6 +50,7 @@ Rectangle {
         height: 56
 
         Text {
+            textFormat: Text.PlainText
             anchors.centerIn: parent
             text: Ui.t("wallet")
             font.family: Ui.fontFamily
@@ -97,6 +98,7 @@ Rectangle {
             width: parent.width - 48
             spacing: 14
             Text {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 text: Ui.t("wallet_login")
                 horizontalAlignment: Text.AlignHCenter
@@ -106,6 +108,7 @@ Rectangle {
                 color: "#212121"
             }
             Text {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 text: Ui.t("wallet_login_or_signup_first")
                 horizontalAlignment: Text.AlignHCenter
@@ -123,6 +126,7 @@ Rectangle {
                 onClicked: view.page.openPhoneLogin()
             }
             Text {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 text: Ui.t("wallet_make_account_or")
                 horizontalAlignment: Text.AlignHCenter
@@ -149,6 +153,7 @@ Rectangle {
         width: parent.width - 48
         spacing: 12
         Text {
+            textFormat: Text.PlainText
             anchors.horizontalCenter: parent.horizontalCenter
             text: "\ue000"
             font.family: Ui.iconFont
@@ -156,6 +161,7 @@ Rectangle {
             color: Ui.error
         }
         Text {
+            textFormat: Text.PlainText
             width: parent.width
             text: Ui.t("connection_error_msg1")
             horizontalAlignment: Text.AlignHCenter
@@ -205,6 +211,7 @@ Rectangle {
                         anchors.right: balance.left
                         spacing: 4
                         Text {
+                            textFormat: Text.PlainText
                             width: parent.width
                             text: view.phoneNumber
                             elide: Text.ElideRight
@@ -216,6 +223,7 @@ Rectangle {
                             color: "white"
                         }
                         Text {
+                            textFormat: Text.PlainText
                             width: parent.width
                             text: view.fullName
                             elide: Text.ElideRight
@@ -233,6 +241,7 @@ Rectangle {
                         anchors.margins: 18
                         spacing: 2
                         Text {
+                            textFormat: Text.PlainText
                             anchors.right: parent.right
                             text: Ui.t("wallet_balance")
                             font.family: Ui.fontFamily
@@ -240,6 +249,7 @@ Rectangle {
                             color: "white"
                         }
                         Text {
+                            textFormat: Text.PlainText
                             anchors.right: parent.right
                             text: view.balanceText + " " + Ui.t("wallet_balance_SDG")
                             font.family: Ui.fontFamily
@@ -273,6 +283,7 @@ Rectangle {
                 spacing: 12
 
                 Text {
+                    textFormat: Text.PlainText
                     Layout.fillWidth: true
                     text: Ui.t("wallet_recent_transactions")
                     horizontalAlignment: Text.AlignLeft
@@ -312,6 +323,7 @@ Rectangle {
                             anchors.rightMargin: 16
                             spacing: 12
                             Text {
+                                textFormat: Text.PlainText
                                 text: "\ue850"
                                 font.family: Ui.iconFont
                                 font.pixelSize: 60
@@ -321,6 +333,7 @@ Rectangle {
                                 Layout.fillWidth: true
                                 spacing: 4
                                 Text {
+                                    textFormat: Text.PlainText
                                     text: Ui.t("wallet_deposit")
                                     font.family: Ui.fontFamily
                                     font.pixelSize: 18
@@ -329,6 +342,7 @@ Rectangle {
                                     color: "#43A047"
                                 }
                                 Text {
+                                    textFormat: Text.PlainText
                                     visible: !row.placeholder
                                     text: row.placeholder ? "" : row.modelData.creationDate
                                     font.family: Ui.fontFamily
@@ -337,6 +351,7 @@ Rectangle {
                                 }
                             }
                             Text {
+                                textFormat: Text.PlainText
                                 text: (row.placeholder ? "" : row.modelData.amount + " ") + Ui.t("wallet_balance_SDG")
                                 font.family: Ui.fontFamily
                                 font.pixelSize: 18

@@ -20,6 +20,7 @@ InfoScaffold {
         fillMode: Image.PreserveAspectFit
     }
     Text {
+        textFormat: Text.PlainText
         width: parent.width
         horizontalAlignment: Text.AlignHCenter
         wrapMode: Text.Wrap
@@ -30,6 +31,7 @@ InfoScaffold {
         color: "#212121"
     }
     Text {
+        textFormat: Text.PlainText
         width: parent.width
         horizontalAlignment: Text.AlignHCenter
         wrapMode: Text.Wrap
@@ -40,6 +42,7 @@ InfoScaffold {
         color: "#424242"
     }
     Text {
+        textFormat: Text.PlainText
         width: parent.width
         horizontalAlignment: Text.AlignHCenter
         text: view.screen.appVersion

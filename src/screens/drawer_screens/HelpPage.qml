@@ -13,6 +13,7 @@ InfoScaffold {
     alwaysShowScrollBar: true
 
     Text {
+        textFormat: Text.PlainText
         anchors.horizontalCenter: parent.horizontalCenter
         text: "\ue0c6"
         font.family: Ui.iconFont
@@ -20,6 +21,7 @@ InfoScaffold {
         color: Ui.primary
     }
     Text {
+        textFormat: Text.PlainText
         width: parent.width
         horizontalAlignment: Text.AlignHCenter
         wrapMode: Text.Wrap
@@ -31,6 +33,7 @@ InfoScaffold {
         color: "#212121"
     }
     Text {
+        textFormat: Text.PlainText
         width: parent.width
         horizontalAlignment: Text.AlignHCenter
         wrapMode: Text.Wrap
@@ -55,6 +58,7 @@ InfoScaffold {
         }
     }
     Text {
+        textFormat: Text.PlainText
         width: parent.width
         horizontalAlignment: Text.AlignHCenter
         wrapMode: Text.Wrap

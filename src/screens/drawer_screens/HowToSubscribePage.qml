@@ -21,6 +21,7 @@ InfoScaffold {
         fillMode: Image.PreserveAspectFit
     }
     Text {
+        textFormat: Text.PlainText
         width: parent.width
         horizontalAlignment: Text.AlignHCenter
         wrapMode: Text.Wrap
@@ -34,6 +35,7 @@ InfoScaffold {
         model: ["how_to_subscribe_guide_1", "how_to_subscribe_guide_2", "how_to_subscribe_guide_3",
                 "how_to_subscribe_guide_4"]
         Text {
+            textFormat: Text.PlainText
             required property string modelData
             width: parent.width
             horizontalAlignment: Text.AlignLeft

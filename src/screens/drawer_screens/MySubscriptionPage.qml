@@ -41,6 +41,7 @@ Rectangle {
     }
 
     Text {
+        textFormat: Text.PlainText
         anchors.top: logo.bottom
         anchors.bottom: footer.top
         anchors.left: parent.left
@@ -134,6 +135,7 @@ Rectangle {
                                 color: Ui.lightGrey
                             }
                             Text {
+                                textFormat: Text.PlainText
                                 Layout.fillWidth: true
                                 horizontalAlignment: Text.AlignRight
                                 text: Ui.t("my_subscription_type")
@@ -174,6 +176,7 @@ Rectangle {
                         ColumnLayout {
                             spacing: 4
                             Text {
+                                textFormat: Text.PlainText
                                 Layout.alignment: Qt.AlignRight
                                 text: Ui.t("my_subscription_status")
                                 font.family: Ui.fontFamily
@@ -191,6 +194,7 @@ Rectangle {
                                     color: cardItem.modelData.active ? "#2E7D32" : Ui.error
                                 }
                                 Text {
+                                    textFormat: Text.PlainText
                                     text: Ui.t(cardItem.modelData.active ? "my_subscription_status_active"
                                                                          : "my_subscription_status_not_active")
                                     font.family: Ui.fontFamily
@@ -212,6 +216,7 @@ Rectangle {
                         font.pixelSize: 16
                         font.bold: true
                         contentItem: Text {
+                            textFormat: Text.PlainText
                             text: cancelButton.text
                             font: cancelButton.font
                             color: Ui.error
@@ -240,6 +245,7 @@ Rectangle {
 
     Text {
         id: footer
+        textFormat: Text.PlainText
         anchors.bottom: parent.bottom
         anchors.bottomMargin: 8
         anchors.left: parent.left

@@ -35,6 +35,7 @@ Rectangle {
         width: parent.width - 48
         spacing: 12
         Text {
+            textFormat: Text.PlainText
             anchors.horizontalCenter: parent.horizontalCenter
             text: "\ue000"
             font.family: Ui.iconFont
@@ -42,6 +43,7 @@ Rectangle {
             color: Ui.error
         }
         Text {
+            textFormat: Text.PlainText
             width: parent.width
             text: Ui.t("connection_error_msg1")
             horizontalAlignment: Text.AlignHCenter
@@ -95,6 +97,7 @@ Rectangle {
                     radius: 20
                     color: Ui.accent
                     Text {
+                        textFormat: Text.PlainText
                         anchors.centerIn: parent
                         text: "\ue3c9"
                         font.family: Ui.iconFont
@@ -152,6 +155,7 @@ Rectangle {
 
             Rectangle { Layout.fillWidth: true; height: 1; color: Ui.lightGrey }
             Text {
+                textFormat: Text.PlainText
                 Layout.topMargin: 30
                 Layout.fillWidth: true
                 text: Ui.t("select_language")

@@ -25,6 +25,7 @@ Rectangle {
         spacing: 12
 
         Text {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             Layout.bottomMargin: 8
             text: Ui.t("my_subscription_un_subscribe_msg")
@@ -59,6 +60,7 @@ Rectangle {
                     border.color: "#212121"
                 }
                 contentItem: Text {
+                    textFormat: Text.PlainText
                     text: choice.text
                     font: choice.font
                     color: "white"

@@ -31,6 +31,7 @@ Rectangle {
             Accessible.name: Ui.t("progress_dialog_working")
         }
         Text {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             text: Ui.t("free_subscription_msg") + " " + view.screen.days + " " + Ui.t("day")
             horizontalAlignment: Text.AlignLeft

@@ -23,6 +23,7 @@ Rectangle {
         anchors.rightMargin: 12
         height: 64
         Text {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             text: Ui.t("mbok_header")
             horizontalAlignment: Text.AlignLeft
@@ -56,6 +57,7 @@ Rectangle {
         visible: view.screen.status === LoadStatus.Failed
         spacing: 12
         Text {
+            textFormat: Text.PlainText
             Layout.alignment: Qt.AlignHCenter
             text: "\ue000"
             font.family: Ui.iconFont
@@ -64,6 +66,7 @@ Rectangle {
             Accessible.ignored: true
         }
         Text {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             text: Ui.t("connection_error_msg1")
             horizontalAlignment: Text.AlignHCenter
@@ -94,6 +97,7 @@ Rectangle {
             spacing: 20
 
             Text {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 text: Ui.t("mbok_title")
                 horizontalAlignment: Text.AlignHCenter
@@ -142,6 +146,7 @@ Rectangle {
                                 model: view.screen.summary
                                 delegate: Text {
                                     id: label
+                                    textFormat: Text.PlainText
                                     required property var modelData
                                     required property int index
                                     Layout.row: index

@@ -26,6 +26,7 @@ Rectangle {
         spacing: 12
 
         Text {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             text: Ui.t("mtn_phone_number_confirm")
             wrapMode: Text.Wrap

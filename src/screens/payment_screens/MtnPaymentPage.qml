@@ -34,6 +34,7 @@ PaymentCard {
     }
 
     Text {
+        textFormat: Text.PlainText
         Layout.fillWidth: true
         visible: view.screen.body === MtnPaymentPageState.Ready
         text: Ui.t("mtn_title")
@@ -71,6 +72,7 @@ PaymentCard {
     }
 
     Text {
+        textFormat: Text.PlainText
         Layout.fillWidth: true
         visible: view.screen.body === MtnPaymentPageState.Ready
         text: Ui.t("mtn_when_confirm_phone")
@@ -100,6 +102,7 @@ PaymentCard {
             anchors.margins: 16
             spacing: 10
             Text {
+                textFormat: Text.PlainText
                 objectName: "mtnRefusalText"
                 Layout.fillWidth: true
                 text: Ui.t(view.screen.body === MtnPaymentPageState.WrongSim ? "mtn_wrong_sim"

@@ -19,6 +19,7 @@ PaymentCard {
     onCloseClicked: view.screen.closePage()
 
     Text {
+        textFormat: Text.PlainText
         objectName: "phoneTitle"
         Layout.fillWidth: true
         visible: view.screen.showPhoneStep
@@ -30,6 +31,7 @@ PaymentCard {
         color: Ui.primary
     }
     Text {
+        textFormat: Text.PlainText
         objectName: "smsTitle"
         Layout.fillWidth: true
         visible: view.screen.showPinStep

@@ -49,6 +49,7 @@ Item {
             RowLayout {
                 Layout.fillWidth: true
                 Text {
+                    textFormat: Text.PlainText
                     Layout.fillWidth: true
                     text: Ui.t(view.screen.titleKey)
                     horizontalAlignment: Text.AlignLeft
@@ -109,6 +110,7 @@ Item {
                             Layout.fillWidth: true
                             spacing: 2
                             Text {
+                                textFormat: Text.PlainText
                                 Layout.fillWidth: true
                                 text: row.length
                                 horizontalAlignment: Text.AlignLeft
@@ -118,6 +120,7 @@ Item {
                                 color: "#212121"
                             }
                             Text {
+                                textFormat: Text.PlainText
                                 Layout.fillWidth: true
                                 text: Ui.t(view.screen.messageKey)
                                 horizontalAlignment: Text.AlignLeft
@@ -128,6 +131,7 @@ Item {
                             }
                         }
                         Text {
+                            textFormat: Text.PlainText
                             text: row.price
                             font.family: Ui.fontFamily
                             font.pixelSize: 17

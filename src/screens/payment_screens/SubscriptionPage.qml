@@ -46,6 +46,7 @@ Item {
                  || view.screen.body === SubscriptionPageState.PhoneNeeded
         spacing: 12
         Text {
+            textFormat: Text.PlainText
             Layout.alignment: Qt.AlignHCenter
             text: "\ue000"
             font.family: Ui.iconFont
@@ -54,6 +55,7 @@ Item {
             Accessible.ignored: true
         }
         Text {
+            textFormat: Text.PlainText
             Layout.fillWidth: true
             text: Ui.t(view.screen.body === SubscriptionPageState.PhoneNeeded ? "subscription_phone_needed"
                                                                                 : "connection_error_msg1")
@@ -75,6 +77,7 @@ Item {
         RowLayout {
             Layout.fillWidth: true
             Text {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 text: view.screen.titled ? Ui.t("subscription_methods") : ""
                 horizontalAlignment: Text.AlignLeft
@@ -121,6 +124,7 @@ Item {
                         Layout.fillWidth: true
                         spacing: 2
                         Text {
+                            textFormat: Text.PlainText
                             Layout.fillWidth: true
                             text: row.title
                             horizontalAlignment: Text.AlignLeft
@@ -131,6 +135,7 @@ Item {
                             color: "#212121"
                         }
                         Text {
+                            textFormat: Text.PlainText
                             Layout.fillWidth: true
                             text: row.subtitle
                             horizontalAlignment: Text.AlignLeft
@@ -162,6 +167,7 @@ Item {
             spacing: 8
             Item { Layout.fillHeight: true }
             Text {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 text: Ui.t("you_are_already_subscribe")
                 horizontalAlignment: Text.AlignLeft
@@ -171,6 +177,7 @@ Item {
                 color: "#2E7D32"
             }
             Text {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 text: Ui.t("you_are_already_subscribe_using") + " " + Ui.t(view.screen.enrolmentType)
                 horizontalAlignment: Text.AlignLeft
@@ -180,6 +187,7 @@ Item {
                 color: "black"
             }
             Text {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 text: Ui.t("you_are_already_subscribe_time_end")
                 horizontalAlignment: Text.AlignLeft
@@ -198,6 +206,7 @@ Item {
                 color: "#D32F2F"
             }
             Text {
+                textFormat: Text.PlainText
                 Layout.fillWidth: true
                 text: Ui.t("you_are_already_subscribe_time_end_enough_balance")
                 horizontalAlignment: Text.AlignLeft
