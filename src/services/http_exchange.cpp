@@ -7,6 +7,7 @@
 #include <QNetworkRequest>
 #include <QPointer>
 #include <QScopeGuard>
+#include <QTimer>
 #include <utility>
 
 namespace qiro::network {
@@ -58,7 +59,43 @@ TransportFailure::Kind failureKind(QNetworkReply::NetworkError error)
     }
 }
 
+const char *const kLimitProperty = "qiroLimit";
+
+void stop(QNetworkReply *reply, network::Limit why)
+{
+    if (!reply->isRunning())
+        return;
+    reply->setProperty(kLimitProperty, static_cast<int>(why));
+    reply->abort();
+}
+
 } // namespace
+
+void limitReply(QNetworkReply *reply, qint64 maxBytes, int deadlineMs)
+{
+    QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, maxBytes] {
+        const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (length.isValid() && length.toLongLong() > maxBytes)
+            stop(reply, Limit::TooLarge);
+    });
+    QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
+                     [reply, maxBytes](qint64 received, qint64) {
+                         if (received > maxBytes)
+                             stop(reply, Limit::TooLarge);
+                     });
+    if (deadlineMs > 0) {
+        auto *timer = new QTimer(reply);
+        timer->setSingleShot(true);
+        QObject::connect(timer, &QTimer::timeout, reply, [reply] { stop(reply, Limit::TooSlow); });
+        timer->start(deadlineMs);
+    }
+}
+
+Limit limitOf(const QNetworkReply *reply)
+{
+    const QVariant why = reply->property(kLimitProperty);
+    return why.isValid() ? static_cast<Limit>(why.toInt()) : Limit::None;
+}
 
 QCoro::Task<detail::Answer> detail::exchange(Method method, QUrl url,
                                              QList<QPair<QByteArray, QByteArray>> headers)
@@ -90,6 +127,7 @@ QCoro::Task<detail::Answer> detail::exchange(Method method, QUrl url,
         request.setHeader(QNetworkRequest::ContentLengthHeader, 0);
         reply = manager->sendCustomRequest(request, QByteArrayLiteral("POST"));
     }
+    limitReply(reply, kMaxApiAnswerBytes, MyHttpOverrides::answerDeadline());
     if (QObject *owner = RequestScope::currentOwner())
         QObject::connect(owner, &QObject::destroyed, reply.data(), &QNetworkReply::abort);
     const auto release = qScopeGuard([reply] {
@@ -103,6 +141,16 @@ QCoro::Task<detail::Answer> detail::exchange(Method method, QUrl url,
         co_return answer;
     }
 
+    switch (limitOf(reply)) {
+    case Limit::TooLarge:
+        answer.failure = TransportFailure{TransportFailure::Kind::Other, QStringLiteral("answer too large")};
+        co_return answer;
+    case Limit::TooSlow:
+        answer.failure = TransportFailure{TransportFailure::Kind::Timeout, QStringLiteral("answer too slow")};
+        co_return answer;
+    case Limit::None:
+        break;
+    }
     const QVariant statusAttribute = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     const QNetworkReply::NetworkError error = reply->error();
     if (!isStatusError(error) || !statusAttribute.isValid()) {

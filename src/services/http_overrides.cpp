@@ -35,6 +35,7 @@ struct HttpState
     std::optional<QList<QSslCertificate>> extraRoots; // QIRO_EXTRA_CA_CERTS, read once
     std::optional<QList<QSslCertificate>> baseRoots;  // system + QIRO_EXTRA_CA_CERTS, read once
     int transferTimeout = QNetworkRequest::DefaultTransferTimeoutConstant;
+    int answerDeadline = 60'000;
 };
 
 HttpState &httpState()
@@ -173,6 +174,16 @@ void MyHttpOverrides::setTransferTimeout(int ms)
 int MyHttpOverrides::transferTimeout()
 {
     return httpState().transferTimeout;
+}
+
+void MyHttpOverrides::setAnswerDeadline(int ms)
+{
+    httpState().answerDeadline = ms;
+}
+
+int MyHttpOverrides::answerDeadline()
+{
+    return httpState().answerDeadline;
 }
 
 bool network::detail::shuttingDown()

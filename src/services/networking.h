@@ -137,6 +137,25 @@ private:
     QObject *m_previous;
 };
 
+// The largest answer of each kind the program takes in; anything larger is a failure, stopped
+// as soon as it is announced or has grown past the cap, so a hostile or broken answer cannot
+// fill the memory of an old PC.
+inline constexpr qint64 kMaxApiAnswerBytes = 16 * 1024 * 1024;
+inline constexpr qint64 kMaxPictureBytes = 8 * 1024 * 1024;
+
+// Why a reply under limitReply() was stopped.
+enum class Limit
+{
+    None,
+    TooLarge, // announced or grew beyond its cap
+    TooSlow,  // not whole within the answer deadline
+};
+
+// Stops `reply` once its answer is larger than `maxBytes` or not whole within `deadlineMs`
+// (none when 0); limitOf() then says which.
+void limitReply(QNetworkReply *reply, qint64 maxBytes, int deadlineMs);
+[[nodiscard]] Limit limitOf(const QNetworkReply *reply);
+
 } // namespace network
 
 // The process-wide HTTP client: one QNetworkAccessManager (keep-alive, connection and TLS
@@ -165,6 +184,12 @@ public:
     // unless changed). 0 disables it.
     static void setTransferTimeout(int ms);
     [[nodiscard]] static int transferTimeout();
+
+    // The time within which a whole API answer or picture must have arrived, in milliseconds
+    // (60 s unless changed): the transfer timeout counts only silence, so an answer that drips a
+    // byte every few seconds would otherwise keep a spinner up for ever.
+    static void setAnswerDeadline(int ms);
+    [[nodiscard]] static int answerDeadline();
 };
 
 } // namespace qiro

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QNetworkAccessManager>
 #include <QNetworkDiskCache>
+#include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QQmlEngine>
 #include <QStandardPaths>
@@ -19,8 +20,8 @@ namespace {
 class CachingNetworkAccessManager final : public QNetworkAccessManager
 {
 public:
-    CachingNetworkAccessManager(QSslConfiguration ssl, QObject *parent)
-        : QNetworkAccessManager(parent), m_ssl(std::move(ssl))
+    CachingNetworkAccessManager(QSslConfiguration ssl, int deadlineMs, QObject *parent)
+        : QNetworkAccessManager(parent), m_ssl(std::move(ssl)), m_deadlineMs(deadlineMs)
     {
     }
 
@@ -31,11 +32,14 @@ protected:
         request.setSslConfiguration(m_ssl);
         if (op == GetOperation && request.url().scheme().startsWith(QLatin1String("http")))
             request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferCache);
-        return QNetworkAccessManager::createRequest(op, request, data);
+        QNetworkReply *reply = QNetworkAccessManager::createRequest(op, request, data);
+        network::limitReply(reply, network::kMaxPictureBytes, m_deadlineMs);
+        return reply;
     }
 
 private:
     QSslConfiguration m_ssl;
+    int m_deadlineMs;
 };
 
 // Deletes the factory when the engine goes: the engine itself does not own it.
@@ -61,7 +65,8 @@ void NetworkFactory::install(QQmlEngine &engine)
 }
 
 NetworkFactory::NetworkFactory()
-    : m_ssl(MyHttpOverrides::sslConfiguration()), m_cacheDirectory(cacheDirectory())
+    : m_ssl(MyHttpOverrides::sslConfiguration()), m_deadlineMs(MyHttpOverrides::answerDeadline()),
+      m_cacheDirectory(cacheDirectory())
 {
 }
 
@@ -72,7 +77,7 @@ QString NetworkFactory::cacheDirectory()
 
 QNetworkAccessManager *NetworkFactory::create(QObject *parent)
 {
-    auto *manager = new CachingNetworkAccessManager(m_ssl, parent);
+    auto *manager = new CachingNetworkAccessManager(m_ssl, m_deadlineMs, parent);
     auto *cache = new QNetworkDiskCache(manager);
     QDir().mkpath(m_cacheDirectory);
     cache->setCacheDirectory(m_cacheDirectory);

@@ -32,6 +32,8 @@ public:
 
 private:
     QSslConfiguration m_ssl;
+    // Read here, on the main thread: pictures are fetched by managers on the loader's own thread.
+    int m_deadlineMs = 0;
     QString m_cacheDirectory;
 };
 

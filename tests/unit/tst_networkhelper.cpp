@@ -396,6 +396,51 @@ private Q_SLOTS:
         QCOMPARE(result.failure().kind, TransportFailure::Kind::Timeout);
     }
 
+    // A hostile or broken service cannot fill the memory: an answer larger than the cap fails,
+    // one of exactly the cap is taken.
+    void answerSizeCap_data()
+    {
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("exactly the cap") << network::kMaxApiAnswerBytes << true;
+        QTest::newRow("one byte more") << network::kMaxApiAnswerBytes + 1 << false;
+        QTest::newRow("far more") << 4 * network::kMaxApiAnswerBytes << false;
+    }
+    void answerSizeCap()
+    {
+        QFETCH(qint64, size);
+        QFETCH(bool, taken);
+        // Valid JSON of the given size: padding is allowed whitespace.
+        QByteArray body("[0]");
+        body.append(QByteArray(size - body.size(), ' '));
+        m_service->on("GET", "/big", FakeResponse::raw(body, "application/json"));
+        const RequestResult result = run(Operation::GetByToken, m_service->url("/big"));
+        if (taken) {
+            QVERIFY2(result.isJson(), qPrintable(describe(result)));
+            return;
+        }
+        QVERIFY2(result.isFailure(), qPrintable(describe(result)));
+        QCOMPARE(result.failure().detail, QStringLiteral("answer too large"));
+    }
+
+    // Silence is not the only way to hang: an answer that never completes fails once the whole
+    // answer is overdue, even while the transfer timeout would let it go on.
+    void answerDeadline()
+    {
+        struct DeadlineGuard
+        {
+            DeadlineGuard() { MyHttpOverrides::setAnswerDeadline(300); }
+            ~DeadlineGuard() { MyHttpOverrides::setAnswerDeadline(60'000); }
+        } shortDeadline;
+        FakeResponse stalled = FakeResponse::json(QJsonObject{{"never", "complete"}});
+        stalled.stall = true;
+        m_service->on("GET", "/drip", stalled);
+        const RequestResult result = run(Operation::GetByToken, m_service->url("/drip"));
+        QVERIFY2(result.isFailure(), qPrintable(describe(result)));
+        QCOMPARE(result.failure().kind, TransportFailure::Kind::Timeout);
+        QCOMPARE(result.failure().detail, QStringLiteral("answer too slow"));
+    }
+
     void silentServerTimesOut()
     {
         // Not even a status line: the request is sent and nothing comes back.

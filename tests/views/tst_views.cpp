@@ -8,6 +8,7 @@
 #include "support/app_fixture.h"
 #include "support/fake_service.h"
 #include "support/view_harness.h"
+#include "ui/network_factory.h"
 #include "ui/ui_setup.h"
 #include "utilities/constant.h"
 #include "widgets/popup_update_app.h"
@@ -15,6 +16,8 @@
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QQmlApplicationEngine>
 #include <QQmlComponent>
 #include <QQuickItem>
@@ -62,6 +65,32 @@ private Q_SLOTS:
         ui::loadFonts();
         ui::selectStyle();
         m_warnings.install();
+    }
+
+    // The managers that fetch pictures stop one larger than its cap as soon as it is announced,
+    // and take one of exactly the cap.
+    void pictureSizeCap_data()
+    {
+        QTest::addColumn<qint64>("size");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("exactly the cap") << network::kMaxPictureBytes << true;
+        QTest::newRow("one byte more") << network::kMaxPictureBytes + 1 << false;
+    }
+    void pictureSizeCap()
+    {
+        QFETCH(qint64, size);
+        QFETCH(bool, taken);
+        // A path of its own per size: the manager prefers its disk cache.
+        const QString path = QStringLiteral("/picture-%1.png").arg(size);
+        m_service->on("GET", path, FakeResponse::raw(QByteArray(size, 'x'), "image/png"));
+        ui::NetworkFactory factory;
+        std::unique_ptr<QNetworkAccessManager> manager(factory.create(nullptr));
+        std::unique_ptr<QNetworkReply> reply(manager->get(QNetworkRequest(QUrl(m_service->url(path)))));
+        QTRY_VERIFY(reply->isFinished());
+        QCOMPARE(reply->error() == QNetworkReply::NoError, taken);
+        QCOMPARE(network::limitOf(reply.get()) == network::Limit::TooLarge, !taken);
+        if (taken)
+            QCOMPARE(reply->readAll().size(), size);
     }
 
     void init()
