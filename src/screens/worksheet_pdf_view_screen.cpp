@@ -42,9 +42,9 @@ qreal WorksheetPdfViewPage::viewerZoom() const
 
 bool WorksheetPdfViewPage::isFetchableUrl(const QUrl &url)
 {
-    const QString scheme = url.scheme().toLower();
+    // Over https only: a worksheet fetched in the clear could be swapped on the way.
     return url.isValid() && !url.isRelative() && !url.host().isEmpty() &&
-           (scheme == QLatin1String("https") || scheme == QLatin1String("http"));
+           url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
 }
 
 bool WorksheetPdfViewPage::looksLikePdf(const QByteArray &bytes)

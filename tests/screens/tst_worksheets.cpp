@@ -453,6 +453,26 @@ private Q_SLOTS:
         QTest::newRow("other scheme") << "ftp://127.0.0.1/x.pdf" << FakeResponse::withStatus(200) << 0;
         QTest::newRow("relative") << "x.pdf" << FakeResponse::withStatus(200) << 0;
     }
+    // Only a document fetched over https is opened.
+    void documentLinks_data()
+    {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<bool>("fetched");
+        QTest::newRow("https") << "https://media.qiro.test/w/1.pdf" << true;
+        QTest::newRow("https, capitals") << "HTTPS://media.qiro.test/w/1.pdf" << true;
+        QTest::newRow("plain http") << "http://media.qiro.test/w/1.pdf" << false;
+        QTest::newRow("file") << "file:///etc/hosts" << false;
+        QTest::newRow("file on a share") << "file://server/share/1.pdf" << false;
+        QTest::newRow("no host") << "https:///1.pdf" << false;
+        QTest::newRow("relative") << "w/1.pdf" << false;
+    }
+    void documentLinks()
+    {
+        QFETCH(QString, link);
+        QFETCH(bool, fetched);
+        QCOMPARE(WorksheetPdfViewPage::isFetchableUrl(QUrl(link)), fetched);
+    }
+
     void documentsThatFail()
     {
         QFETCH(QString, link);
