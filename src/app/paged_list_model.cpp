@@ -1,5 +1,7 @@
 #include "app/paged_list_model.h"
 
+#include "utilities/json_number.h"
+
 #include <QJsonObject>
 
 namespace qiro {
@@ -17,12 +19,7 @@ QJsonObject pagination(const QJsonValue &answer)
 
 std::optional<int> pageNumber(const QJsonValue &value)
 {
-    if (!value.isDouble())
-        return std::nullopt;
-    const double number = value.toDouble();
-    if (number != static_cast<double>(static_cast<int>(number)))
-        return std::nullopt;
-    return static_cast<int>(number);
+    return wholeNumber<int>(value);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "language/translations.h"
 #include "screens/course_section_screen.h"
 #include "services/qiro_restfulapi.h"
+#include "utilities/json_number.h"
 
 #include <QJsonObject>
 #include <QTimer>
@@ -42,12 +43,10 @@ bool readCount(const QJsonObject &object, const QString &member, int &field)
     const QJsonValue value = object.value(member);
     if (value.isUndefined() || value.isNull())
         return true;
-    if (!value.isDouble())
+    const std::optional<int> number = wholeNumber<int>(value);
+    if (!number || *number < 0)
         return false;
-    const double number = value.toDouble();
-    if (number != double(qint64(number)) || number < 0 || number > std::numeric_limits<int>::max())
-        return false;
-    field = int(number);
+    field = *number;
     return true;
 }
 

@@ -5,6 +5,7 @@
 #include "platform/desktop_services.h"
 #include "platform/installer_signature.h"
 #include "services/networking.h"
+#include "utilities/json_number.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -215,7 +216,8 @@ PopupUpdateAppWidget::PopupUpdateAppWidget(MyApp &app, const QJsonValue &updateR
     const QJsonObject data = updateResponse.toObject().value(QStringLiteral("data")).toObject();
     m_versionDescription = data.value(QStringLiteral("Version_Description")).toString();
     m_appPath = data.value(QStringLiteral("App_Path")).toString();
-    m_appSize = static_cast<qint64>(data.value(QStringLiteral("App_Size")).toDouble());
+    // A size that is no whole number of bytes announces nothing; the download then fails on it.
+    m_appSize = wholeNumber<qint64>(data.value(QStringLiteral("App_Size"))).value_or(0);
 }
 
 QUrl PopupUpdateAppWidget::viewUrl() const

@@ -1,4 +1,5 @@
 #include "model/record_lists.h"
+#include "utilities/json_number.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -298,11 +299,49 @@ QJsonValue wrongTypeFor(const QJsonValue &value)
 
 } // namespace
 
+Q_DECLARE_METATYPE(std::optional<int>)
+Q_DECLARE_METATYPE(std::optional<qint64>)
+
 class TestRecords : public QObject
 {
     Q_OBJECT
 
 private Q_SLOTS:
+    // Numbers of the service become integers only when they are whole and fit; a huge or
+    // fractional one is no number at all, never undefined behaviour.
+    void wholeNumbers_data()
+    {
+        QTest::addColumn<QJsonValue>("value");
+        QTest::addColumn<std::optional<int>>("asInt");
+        QTest::addColumn<std::optional<qint64>>("asInt64");
+        const std::optional<int> noInt;
+        const std::optional<qint64> noInt64;
+        QTest::newRow("zero") << QJsonValue(0) << std::optional<int>(0) << std::optional<qint64>(0);
+        QTest::newRow("negative") << QJsonValue(-7) << std::optional<int>(-7) << std::optional<qint64>(-7);
+        QTest::newRow("int max") << QJsonValue(2147483647.0) << std::optional<int>(2147483647)
+                                 << std::optional<qint64>(2147483647);
+        QTest::newRow("int max + 1") << QJsonValue(2147483648.0) << noInt
+                                     << std::optional<qint64>(2147483648LL);
+        QTest::newRow("int min") << QJsonValue(-2147483648.0) << std::optional<int>(-2147483647 - 1)
+                                 << std::optional<qint64>(-2147483648LL);
+        QTest::newRow("int min - 1") << QJsonValue(-2147483649.0) << noInt
+                                     << std::optional<qint64>(-2147483649LL);
+        QTest::newRow("2^63") << QJsonValue(9223372036854775808.0) << noInt << noInt64;
+        QTest::newRow("1e300") << QJsonValue(1e300) << noInt << noInt64;
+        QTest::newRow("-1e300") << QJsonValue(-1e300) << noInt << noInt64;
+        QTest::newRow("fraction") << QJsonValue(3.5) << noInt << noInt64;
+        QTest::newRow("text") << QJsonValue(QStringLiteral("12")) << noInt << noInt64;
+        QTest::newRow("null") << QJsonValue() << noInt << noInt64;
+    }
+    void wholeNumbers()
+    {
+        QFETCH(QJsonValue, value);
+        QFETCH(std::optional<int>, asInt);
+        QFETCH(std::optional<qint64>, asInt64);
+        QCOMPARE(wholeNumber<int>(value), asInt);
+        QCOMPARE(wholeNumber<qint64>(value), asInt64);
+    }
+
     // Each fill on its fixture, every field checked.
     void courseData();
     void sectionData();
