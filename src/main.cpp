@@ -1,4 +1,5 @@
 #include "app/my_app.h"
+#include "platform/command_line.h"
 #include "platform/link_stream.h"
 #include "platform/url_scheme.h"
 #include "player/vlc_instance.h"
@@ -68,7 +69,10 @@ QCoro::Task<> startUp(QQmlApplicationEngine &engine, MyApp &root)
 int main(int argc, char *argv[])
 {
     ui::Milestones::startClock();
-    QGuiApplication app(argc, argv);
+    // A browser starts the program with a link a web page chose: Qt is given nothing else, so
+    // that no link can carry Qt's own options (such as a directory to load plugins from).
+    ApplicationArguments arguments(argc, argv);
+    QGuiApplication app(arguments.argc(), arguments.argv());
     QCoreApplication::setOrganizationName(QStringLiteral("Qiro"));
     QCoreApplication::setApplicationName(QStringLiteral("qiro"));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Qiro"));
@@ -78,7 +82,7 @@ int main(int argc, char *argv[])
 
     // A second start with a link hands the link to the running program and ends.
     LinkStream links;
-    const QString link = LinkStream::linkFromArguments(QCoreApplication::arguments());
+    const QString link = arguments.filtered().link;
     if (!link.isEmpty() && links.forwardToRunningInstance(link))
         return 0;
     links.listen();

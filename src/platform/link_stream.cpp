@@ -5,6 +5,7 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QTimer>
+#include <algorithm>
 
 namespace qiro {
 
@@ -30,8 +31,11 @@ QString LinkStream::defaultServerName()
 
 bool LinkStream::isQiroLink(const QString &text)
 {
-    return text.startsWith(QStringLiteral("qiro:"), Qt::CaseInsensitive) && text.size() <= kMaxLinkBytes &&
-           !text.contains(QLatin1Char('\n')) && !text.contains(QLatin1Char('\r'));
+    if (!text.startsWith(QStringLiteral("qiro:"), Qt::CaseInsensitive) || text.size() > kMaxLinkBytes)
+        return false;
+    // A line break (or any other control character) would let one link pass for several lines.
+    return std::none_of(text.cbegin(), text.cend(),
+                        [](QChar c) { return c.category() == QChar::Other_Control; });
 }
 
 QString LinkStream::linkFromArguments(const QStringList &arguments)

@@ -24,6 +24,7 @@ public:
     [[nodiscard]] static QString defaultServerName();
     // The "qiro:" link among the program's arguments (the first after the program), if any.
     [[nodiscard]] static QString linkFromArguments(const QStringList &arguments);
+    // A "qiro:" link: that scheme in any case, no control character, at most 4096 characters.
     [[nodiscard]] static bool isQiroLink(const QString &text);
 
     // Hands `link` to a running instance. True when one took it: this process should end.

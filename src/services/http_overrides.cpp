@@ -1,5 +1,6 @@
 #include "services/network_internal.h"
 #include "services/networking.h"
+#include "utilities/development_overrides.h"
 #include "utilities/services.h"
 
 #include <QCoreApplication>
@@ -63,7 +64,8 @@ void endRequestsAndRelease(QPointer<QNetworkAccessManager> &manager)
 
 QList<QSslCertificate> readExtraRootsFromEnvironment()
 {
-    const QString path = qEnvironmentVariable("QIRO_EXTRA_CA_CERTS");
+    const QString path =
+        extraRootsFile(developmentOverridesAllowed(), qEnvironmentVariable("QIRO_EXTRA_CA_CERTS"));
     if (path.isEmpty())
         return {};
     QFile file(path);

@@ -160,8 +160,8 @@ void limitReply(QNetworkReply *reply, qint64 maxBytes, int deadlineMs);
 
 // The process-wide HTTP client: one QNetworkAccessManager (keep-alive, connection and TLS
 // session reuse) with standard certificate verification. There is deliberately no way to turn
-// verification off; development and tests add roots instead (QIRO_EXTRA_CA_CERTS, or
-// addTrustedRoots for an in-process fake service).
+// verification off; development and tests add roots instead (QIRO_EXTRA_CA_CERTS in a build
+// with development overrides, or addTrustedRoots for an in-process fake service).
 class MyHttpOverrides
 {
 public:
@@ -175,8 +175,8 @@ public:
     // networkAccessManager() makes a new manager.
     static void shutdown();
 
-    // The system's roots plus those of the PEM file named by QIRO_EXTRA_CA_CERTS plus those
-    // added with addTrustedRoots; peer verification on.
+    // The system's roots plus those of the PEM file named by QIRO_EXTRA_CA_CERTS (development
+    // builds only) plus those added with addTrustedRoots; peer verification on.
     [[nodiscard]] static QSslConfiguration sslConfiguration();
     static void addTrustedRoots(const QList<QSslCertificate> &roots);
 

@@ -8,7 +8,8 @@ namespace qiro {
 extern const int kAppVersion;
 
 // Base URL of the REST API, ending in "/api". Paths are appended to it directly.
-// Fixed at build time; QIRO_API_URL in the environment replaces it for development and tests.
+// Fixed at build time; in a development build an https QIRO_API_URL in the environment replaces
+// it (see utilities/development_overrides.h).
 [[nodiscard]] const QString &kQiroRestFulApiURL();
 
 // Replaces the base URL for the rest of the process (tests point it at their own server).
