@@ -278,18 +278,47 @@ private Q_SLOTS:
         QVERIFY(!checkAuthToken());
     }
 
-    void failedLoadAfterTokenKeepsTokenAndShowsError()
+    // The service handed out a token but the load that follows failed: the student is told the
+    // sign-in failed, and is not silently signed in at the next start either.
+    void failedLoadAfterTokenRemovesTheToken_data()
     {
-        m_service->on("POST", QStringLiteral("/auth/phone-login"), FakeResponse::json(tokenAnswer("tok-1")));
-        m_service->on("GET", QStringLiteral("/all-courses"), FakeResponse::withStatus(500));
-        savePhoneNumber(QStringLiteral("249912345678"));
-        auto *page = openPhoneLogin();
-        page->setPinInput(QStringLiteral("1234"));
-        QSignalSpy done(page, &PhoneLoginPage::flowFinished);
-        page->confirm();
-        QVERIFY(done.wait());
-        QCOMPARE(dialogKeys(nav()), QStringList{QStringLiteral("phone_login_unknown_error")});
-        QVERIFY(checkAuthToken());
+        QTest::addColumn<bool>("byEmail");
+        QTest::addColumn<QString>("failing");
+        QTest::newRow("phone, catalogue") << false << "/all-courses";
+        QTest::newRow("phone, user") << false << "/auth/user";
+        QTest::newRow("e-mail, catalogue") << true << "/all-courses";
+        QTest::newRow("e-mail, user") << true << "/auth/user";
+    }
+    void failedLoadAfterTokenRemovesTheToken()
+    {
+        QFETCH(bool, byEmail);
+        QFETCH(QString, failing);
+        m_service->on("POST",
+                      byEmail ? QStringLiteral("/auth/email-login") : QStringLiteral("/auth/phone-login"),
+                      FakeResponse::json(tokenAnswer("tok-1")));
+        scriptSignedInLoad();
+        m_service->on("GET", failing, FakeResponse::withStatus(500));
+        std::unique_ptr<QSignalSpy> done;
+        if (byEmail) {
+            nav().push(new Host, QStringLiteral("host"));
+            auto *page = new EmailLoginPage(*m_app, 2);
+            nav().push(page, QStringLiteral("email-login"));
+            page->setEmailInput(QStringLiteral("amna@qiro.test"));
+            page->setPasswordInput(QStringLiteral("amna12345"));
+            done = std::make_unique<QSignalSpy>(page, &EmailLoginPage::flowFinished);
+            page->submit();
+        } else {
+            savePhoneNumber(QStringLiteral("249912345678"));
+            auto *page = openPhoneLogin();
+            page->setPinInput(QStringLiteral("1234"));
+            done = std::make_unique<QSignalSpy>(page, &PhoneLoginPage::flowFinished);
+            page->confirm();
+        }
+        QVERIFY(done->wait(10000));
+        QCOMPARE(dialogKeys(nav()), QStringList{byEmail ? QStringLiteral("email_login_wrong_auth")
+                                                        : QStringLiteral("phone_login_unknown_error")});
+        QVERIFY(!checkAuthToken());
+        QVERIFY(!getAuthToken());
     }
 
     void successReplacesEveryScreenOnTheTabItCameFrom_data()

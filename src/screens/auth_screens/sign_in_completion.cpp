@@ -6,6 +6,8 @@
 #include "services/qiro_restfulapi.h"
 #include "services/settings_store.h"
 
+#include <QScopeGuard>
+
 namespace qiro {
 
 QCoro::Task<bool> completeSignIn(MyApp &app, Flow flow, QString token, int tabIndex)
@@ -15,6 +17,13 @@ QCoro::Task<bool> completeSignIn(MyApp &app, Flow flow, QString token, int tabIn
         co_return false;
     saveAuthToken(token);
     token.clear();
+    // Unless the main screen opens, the student is told the sign-in failed: the token goes again,
+    // so that the message is true and the next start does not sign the student in unasked.
+    bool opened = false;
+    const auto forget = qScopeGuard([&opened] {
+        if (!opened)
+            removeAuthToken();
+    });
     co_await SettingsStore::flushed();
     if (!flow)
         co_return false;
@@ -27,6 +36,8 @@ QCoro::Task<bool> completeSignIn(MyApp &app, Flow flow, QString token, int tabIn
     const std::optional<RequestResult> user = co_await flow.request([] { return ApiModel().auth(); });
     if (!user || !user->isJson() || !user->json().isObject())
         co_return false;
+
+    opened = true;
 
     app.navigator()->pushAndRemoveAll(new NavigationHomeScreen(app, *courses, user->json(), tabIndex),
                                       QStringLiteral("loading-screen"));
