@@ -106,6 +106,21 @@ class TestSubscribeFlow : public QObject
         return lessons;
     }
 
+    // The course's first lesson, clicked by a subscribed student: its screen, once it plays.
+    CourseSectionContentPage *playFirstLesson(CourseInfoPage *info)
+    {
+        CourseSectionContentPage *lessons = openLessons(info);
+        if (!lessons)
+            return nullptr;
+        lessons->openLesson(0);
+        auto *lesson = waitForTop<CourseSectionContentPage>();
+        if (!lesson || lesson == lessons ||
+            !QTest::qWaitFor([lesson] { return lesson->player()->state() == LessonPlayer::Playing; },
+                             kWaitMs))
+            return nullptr;
+        return lesson;
+    }
+
     // A lesson click of a student who is not subscribed: the chooser, its methods shown.
     SubscriptionPage *clickLockedLesson(CourseSectionContentPage *lessons)
     {
@@ -324,12 +339,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(unlocked->viewState(), LoadStatus::Loaded, kWaitMs);
         QVERIFY(unlocked->userSubscribed());
         shoot(QStringLiteral("khalid-back-on-course"));
-        CourseSectionContentPage *open = openLessons(unlocked);
-        QVERIFY(open);
-        open->openLesson(0);
-        auto *lesson = waitForTop<CourseSectionContentPage>();
-        QVERIFY(lesson && lesson != open);
-        QTRY_COMPARE_WITH_TIMEOUT(lesson->player()->state(), LessonPlayer::Playing, kWaitMs);
+        QVERIFY(playFirstLesson(unlocked));
         shoot(QStringLiteral("khalid-lesson-playing"), 1500);
     }
 
@@ -339,13 +349,7 @@ private Q_SLOTS:
         QFETCH(QString, language);
         m_language = language;
         ViewHarness::prepareSettings(language);
-        const RequestResult login = QCoro::waitFor(
-            ApiModel().emailLogin(QStringLiteral("amna@qiro.test"), QStringLiteral("amna12345")));
-        QVERIFY(login.isJson());
-        const QString token = login.json().toObject().value(QStringLiteral("access_token")).toString();
-        QVERIFY(!token.isEmpty());
-        saveAuthToken(token);
-        authToken() = token;
+        QVERIFY(signInByEmail(QStringLiteral("amna@qiro.test"), QStringLiteral("amna12345")));
         startWindow();
         QVERIFY(m_harness.app());
 
@@ -585,12 +589,7 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(back->viewState(), LoadStatus::Loaded, kWaitMs);
         QVERIFY(back->userSubscribed());
         shoot(QStringLiteral("omer-mtn-back-on-course"));
-        CourseSectionContentPage *open = openLessons(back);
-        QVERIFY(open);
-        open->openLesson(0);
-        auto *lesson = waitForTop<CourseSectionContentPage>();
-        QVERIFY(lesson && lesson != open);
-        QTRY_COMPARE_WITH_TIMEOUT(lesson->player()->state(), LessonPlayer::Playing, kWaitMs);
+        QVERIFY(playFirstLesson(back));
         shoot(QStringLiteral("omer-mtn-lesson-playing"), 1500);
     }
 

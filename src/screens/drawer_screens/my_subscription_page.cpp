@@ -5,6 +5,7 @@
 #include "app/view_url.h"
 #include "screens/loading_screen.h"
 #include "services/qiro_restfulapi.h"
+#include "utilities/json_number.h"
 #include "widgets/dialog_message.h"
 #include "widgets/progress_dialog.h"
 
@@ -21,15 +22,6 @@ namespace {
 const QString kSpay = QStringLiteral("spay");
 const QString kZain = QStringLiteral("zain");
 const QString kMtn = QStringLiteral("mtn");
-
-// A member that is a whole number, as the service sends its codes; nothing otherwise.
-std::optional<int> integer(const QJsonObject &object, const QString &name)
-{
-    const QJsonValue value = object.value(name);
-    if (!value.isDouble() || value.toDouble() != static_cast<double>(value.toInt()))
-        return std::nullopt;
-    return value.toInt();
-}
 
 bool isTrue(const QJsonObject &object, const QString &name)
 {
@@ -57,14 +49,14 @@ Judgement judge(const QString &enrolmentType, const RequestResult &answer)
     const QJsonObject body = answer.json().toObject();
 
     if (enrolmentType == kSpay) {
-        const std::optional<int> code = integer(body, QStringLiteral("responseCode"));
+        const std::optional<int> code = wholeNumber<int>(body.value(QStringLiteral("responseCode")));
         if (isTrue(body, QStringLiteral("status")) || code == 116 || code == 117)
             return {Verdict::Cancelled, QStringLiteral("spay_un_subscribe_successfully")};
         return failed(enrolmentType);
     }
     if (enrolmentType == kZain) {
         // Zain's "nothing to cancel" (111) ends where a cancellation would, so it counts as done.
-        const std::optional<int> code = integer(body, QStringLiteral("error_code"));
+        const std::optional<int> code = wholeNumber<int>(body.value(QStringLiteral("error_code")));
         if ((isTrue(body, QStringLiteral("success")) && code == 0) || code == 111)
             return {Verdict::Cancelled, QStringLiteral("spay_un_subscribe_successfully")};
         return failed(enrolmentType);
@@ -99,10 +91,9 @@ QCoro::Task<RequestResult> sendCancellation(const QString &type, int courseId, i
 
 } // namespace
 
-MySubscriptionPage::MySubscriptionPage(MyApp &app, RequestResult courseResponse,
+MySubscriptionPage::MySubscriptionPage(MyApp &app, const RequestResult & /*courseResponse*/,
                                        const QJsonValue &userResponse, QString languageCode, QObject *parent)
-    : Screen(parent), m_app(app), m_courseResponse(std::move(courseResponse)),
-      m_languageCode(std::move(languageCode))
+    : Screen(parent), m_app(app), m_languageCode(std::move(languageCode))
 {
     getUserEnrolmentData(userResponse);
     getData(userResponse);

@@ -62,7 +62,8 @@ class MySubscriptionPage final : public qiro::Screen
     Q_PROPERTY(QVariantList cards READ cards CONSTANT)
 
 public:
-    MySubscriptionPage(MyApp &app, RequestResult courseResponse, const QJsonValue &userResponse,
+    // The account tab hands on the catalogue's answer as well; this screen has no use for it.
+    MySubscriptionPage(MyApp &app, const RequestResult &courseResponse, const QJsonValue &userResponse,
                        QString languageCode, QObject *parent = nullptr);
 
     [[nodiscard]] QUrl viewUrl() const override;
@@ -99,7 +100,6 @@ private:
     void reload();
 
     MyApp &m_app;
-    RequestResult m_courseResponse;
     QString m_languageCode;
     std::optional<QString> m_fullName;
     std::optional<QString> m_phoneNumber;
