@@ -1,6 +1,7 @@
 #include "screens/worksheet_pdf_view_screen.h"
 
 #include "app/navigator.h"
+#include "app/url_guard.h"
 #include "app/view_url.h"
 #include "services/networking.h"
 
@@ -28,6 +29,14 @@ WorksheetPdfViewPage::WorksheetPdfViewPage(QString courseName, QString worksheet
 WorksheetPdfViewPage::~WorksheetPdfViewPage()
 {
     abortDownload();
+    releaseFile();
+}
+
+void WorksheetPdfViewPage::releaseFile()
+{
+    if (m_file)
+        UrlGuard::forgetLocalFile(m_file->fileName());
+    m_file.reset();
 }
 
 QUrl WorksheetPdfViewPage::viewUrl() const
@@ -43,8 +52,7 @@ qreal WorksheetPdfViewPage::viewerZoom() const
 bool WorksheetPdfViewPage::isFetchableUrl(const QUrl &url)
 {
     // Over https only: a worksheet fetched in the clear could be swapped on the way.
-    return url.isValid() && !url.isRelative() && !url.host().isEmpty() &&
-           url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0;
+    return network::isFetchableUrl(url);
 }
 
 bool WorksheetPdfViewPage::looksLikePdf(const QByteArray &bytes)
@@ -74,6 +82,7 @@ void WorksheetPdfViewPage::startDownload()
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setMaximumRedirectsAllowed(5);
     QNetworkReply *reply = MyHttpOverrides::networkAccessManager()->get(request);
+    network::limitRate(reply);
     m_reply = reply;
     connect(reply, &QNetworkReply::readyRead, this, &WorksheetPdfViewPage::onReadyRead);
     connect(reply, &QNetworkReply::finished, this, &WorksheetPdfViewPage::onFinished);
@@ -137,6 +146,7 @@ void WorksheetPdfViewPage::onFinished()
     file->close();
     m_file = std::move(file);
     m_bytes = std::move(bytes);
+    UrlGuard::allowLocalFile(m_file->fileName());
     m_documentUrl = QUrl::fromLocalFile(m_file->fileName());
     m_loadState = LoadStatus::Loaded;
     setProgress(1.0);
@@ -148,7 +158,7 @@ void WorksheetPdfViewPage::fail()
     m_received.clear();
     m_bytes.clear();
     m_documentUrl.clear();
-    m_file.reset();
+    releaseFile();
     if (m_loadState == LoadStatus::Failed)
         return;
     m_loadState = LoadStatus::Failed;

@@ -82,6 +82,7 @@ private:
     void onReadyRead();
     void onFinished();
     void fail();
+    void releaseFile();
     void setProgress(qreal progress);
 
     QString m_courseName;

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QScopeGuard>
 #include <QTimer>
+#include <memory>
 #include <utility>
 
 namespace qiro::network {
@@ -89,6 +90,36 @@ void limitReply(QNetworkReply *reply, qint64 maxBytes, int deadlineMs)
         QObject::connect(timer, &QTimer::timeout, reply, [reply] { stop(reply, Limit::TooSlow); });
         timer->start(deadlineMs);
     }
+}
+
+bool isFetchableUrl(const QUrl &url)
+{
+    return url.isValid() && !url.isRelative() &&
+           url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 && !url.host().isEmpty();
+}
+
+void limitRate(QNetworkReply *reply, qint64 minBytes, int windowMs)
+{
+    if (windowMs <= 0)
+        windowMs = MyHttpOverrides::rateWindow();
+    if (windowMs <= 0)
+        return;
+    // Windows follow one another from the start; a link that sends less than the minimum in
+    // one of them is too slow to finish within any time a student would wait.
+    auto *timer = new QTimer(reply);
+    auto received = std::make_shared<qint64>(0);
+    auto atWindowStart = std::make_shared<qint64>(0);
+    QObject::connect(reply, &QNetworkReply::downloadProgress, timer,
+                     [received](qint64 bytes, qint64) { *received = bytes; });
+    QObject::connect(timer, &QTimer::timeout, reply, [reply, received, atWindowStart, minBytes] {
+        if (*received - *atWindowStart < minBytes) {
+            stop(reply, Limit::TooSlow);
+            return;
+        }
+        *atWindowStart = *received;
+    });
+    QObject::connect(reply, &QNetworkReply::finished, timer, &QTimer::stop);
+    timer->start(windowMs);
 }
 
 Limit limitOf(const QNetworkReply *reply)

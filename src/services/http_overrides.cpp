@@ -37,6 +37,7 @@ struct HttpState
     std::optional<QList<QSslCertificate>> baseRoots;  // system + QIRO_EXTRA_CA_CERTS, read once
     int transferTimeout = QNetworkRequest::DefaultTransferTimeoutConstant;
     int answerDeadline = 60'000;
+    int rateWindow = 30'000;
 };
 
 HttpState &httpState()
@@ -186,6 +187,16 @@ void MyHttpOverrides::setAnswerDeadline(int ms)
 int MyHttpOverrides::answerDeadline()
 {
     return httpState().answerDeadline;
+}
+
+void MyHttpOverrides::setRateWindow(int ms)
+{
+    httpState().rateWindow = ms;
+}
+
+int MyHttpOverrides::rateWindow()
+{
+    return httpState().rateWindow;
 }
 
 bool network::detail::shuttingDown()

@@ -143,6 +143,11 @@ private:
 inline constexpr qint64 kMaxApiAnswerBytes = 16 * 1024 * 1024;
 inline constexpr qint64 kMaxPictureBytes = 8 * 1024 * 1024;
 
+// Whether the program fetches from `url` at all: pictures, worksheets and the installer come
+// over https from a named host, like every request of the program; no other scheme (a local
+// file, a network share, plain http) is ever fetched from an address an answer names.
+[[nodiscard]] bool isFetchableUrl(const QUrl &url);
+
 // Why a reply under limitReply() was stopped.
 enum class Limit
 {
@@ -154,6 +159,14 @@ enum class Limit
 // Stops `reply` once its answer is larger than `maxBytes` or not whole within `deadlineMs`
 // (none when 0); limitOf() then says which.
 void limitReply(QNetworkReply *reply, qint64 maxBytes, int deadlineMs);
+
+// Long downloads (worksheets, the installer) may take minutes on a slow link, so they get no
+// deadline; instead one that brings fewer than this many bytes in a rate window fails.
+inline constexpr qint64 kMinimumBytesPerWindow = 1024;
+
+// Stops `reply` as TooSlow when fewer than `minBytes` arrive in any window of `windowMs`
+// (MyHttpOverrides::rateWindow() unless given) from its start.
+void limitRate(QNetworkReply *reply, qint64 minBytes = kMinimumBytesPerWindow, int windowMs = 0);
 [[nodiscard]] Limit limitOf(const QNetworkReply *reply);
 
 } // namespace network
@@ -190,6 +203,10 @@ public:
     // byte every few seconds would otherwise keep a spinner up for ever.
     static void setAnswerDeadline(int ms);
     [[nodiscard]] static int answerDeadline();
+
+    // The window of network::limitRate(), in milliseconds (30 s unless changed).
+    static void setRateWindow(int ms);
+    [[nodiscard]] static int rateWindow();
 };
 
 } // namespace qiro

@@ -1,5 +1,6 @@
 #include "ui/network_factory.h"
 
+#include "app/url_guard.h"
 #include "services/networking.h"
 
 #include <QDir>
@@ -29,8 +30,13 @@ protected:
     QNetworkReply *createRequest(Operation op, const QNetworkRequest &original, QIODevice *data) override
     {
         QNetworkRequest request(original);
+        // The views fetch pictures only, and only from where the program fetches everything else.
+        if (!network::isFetchableUrl(request.url()))
+            request.setUrl(UrlGuard::refused());
         request.setSslConfiguration(m_ssl);
-        if (op == GetOperation && request.url().scheme().startsWith(QLatin1String("http")))
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                             QNetworkRequest::NoLessSafeRedirectPolicy);
+        if (op == GetOperation)
             request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferCache);
         QNetworkReply *reply = QNetworkAccessManager::createRequest(op, request, data);
         network::limitReply(reply, network::kMaxPictureBytes, m_deadlineMs);
@@ -42,17 +48,18 @@ private:
     int m_deadlineMs;
 };
 
-// Deletes the factory when the engine goes: the engine itself does not own it.
+// Deletes the factory and the guard when the engine goes: the engine itself owns neither.
 class FactoryOwner final : public QObject
 {
 public:
-    FactoryOwner(std::unique_ptr<NetworkFactory> factory, QObject *parent)
-        : QObject(parent), m_factory(std::move(factory))
+    FactoryOwner(std::unique_ptr<NetworkFactory> factory, std::unique_ptr<UrlGuard> guard, QObject *parent)
+        : QObject(parent), m_factory(std::move(factory)), m_guard(std::move(guard))
     {
     }
 
 private:
     std::unique_ptr<NetworkFactory> m_factory;
+    std::unique_ptr<UrlGuard> m_guard;
 };
 
 } // namespace
@@ -60,8 +67,10 @@ private:
 void NetworkFactory::install(QQmlEngine &engine)
 {
     auto factory = std::make_unique<NetworkFactory>();
+    auto guard = std::make_unique<UrlGuard>();
     engine.setNetworkAccessManagerFactory(factory.get());
-    new FactoryOwner(std::move(factory), &engine);
+    engine.addUrlInterceptor(guard.get());
+    new FactoryOwner(std::move(factory), std::move(guard), &engine);
 }
 
 NetworkFactory::NetworkFactory()

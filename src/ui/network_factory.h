@@ -20,7 +20,7 @@ class NetworkFactory final : public QQmlNetworkAccessManagerFactory
 public:
     NetworkFactory();
 
-    // Gives the engine a factory of its own, deleted together with the engine.
+    // Gives the engine a factory of its own and a UrlGuard, deleted together with the engine.
     static void install(QQmlEngine &engine);
 
     QNetworkAccessManager *create(QObject *parent) override;

@@ -54,7 +54,7 @@ InstallerDownload::~InstallerDownload()
 QString InstallerDownload::safeFileName(const QString &appPath)
 {
     const QUrl url(appPath, QUrl::StrictMode);
-    if (!url.isValid() || url.scheme() != QStringLiteral("https") || url.host().isEmpty())
+    if (!network::isFetchableUrl(url))
         return {};
     const QString name = appPath.mid(appPath.lastIndexOf(QLatin1Char('/')) + 1);
     if (name.isEmpty() || name == QStringLiteral(".") || name == QStringLiteral(".."))
@@ -116,6 +116,7 @@ void InstallerDownload::start()
     request.setTransferTimeout(MyHttpOverrides::transferTimeout());
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     m_reply = MyHttpOverrides::networkAccessManager()->get(request);
+    network::limitRate(m_reply);
     connect(m_reply, &QNetworkReply::readyRead, this, &InstallerDownload::onReadyRead);
     connect(m_reply, &QNetworkReply::finished, this, &InstallerDownload::onFinished);
 }

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QJsonObject>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -236,6 +237,23 @@ private Q_SLOTS:
         download.start();
         QVERIFY(finished.wait());
         MyHttpOverrides::setTransferTimeout(before);
+        QVERIFY(download.failed());
+        QCOMPARE(documentsContent(), QStringList());
+    }
+
+    // Never silent, yet hopelessly slow: the installer is given up, and nothing partial stays.
+    void aTricklingDownloadLeavesNothing()
+    {
+        FakeResponse trickle = FakeResponse::raw(installerBytes(8000), "application/octet-stream");
+        trickle.dripBytes = 16;
+        trickle.dripIntervalMs = 40;
+        m_service->on("GET", QStringLiteral("/files/QiroSetup.exe"), trickle);
+        MyHttpOverrides::setRateWindow(250);
+        const auto restore = qScopeGuard([] { MyHttpOverrides::setRateWindow(30'000); });
+        InstallerDownload download(m_service->url(QStringLiteral("/files/QiroSetup.exe")), 8000);
+        QSignalSpy finished(&download, &InstallerDownload::finished);
+        download.start();
+        QVERIFY(finished.wait());
         QVERIFY(download.failed());
         QCOMPARE(documentsContent(), QStringList());
     }

@@ -1,6 +1,8 @@
 #include "app/my_app.h"
+#include "app/url_guard.h"
 #include "screens/worksheet_content_screen.h"
 #include "screens/worksheet_pdf_view_screen.h"
+#include "services/networking.h"
 #include "support/app_fixture.h"
 #include "support/fake_service.h"
 #include "support/models.h"
@@ -419,6 +421,8 @@ private Q_SLOTS:
         QTRY_COMPARE(page->loadState(), LoadStatus::Loaded);
         QCOMPARE(page->documentBytes(), pdf);
         QVERIFY(page->documentUrl().isLocalFile());
+        // The viewer may open this one local file while the screen shows it, and no other.
+        QVERIFY(UrlGuard::isAllowed(page->documentUrl()));
         QFile copy(page->documentUrl().toLocalFile());
         QVERIFY(copy.open(QIODevice::ReadOnly));
         QCOMPARE(copy.readAll(), pdf);
@@ -438,6 +442,39 @@ private Q_SLOTS:
         page->goBack();
         QTRY_VERIFY(watched.isNull());
         QVERIFY(!QFile::exists(file));
+        QVERIFY(!UrlGuard::isAllowed(QUrl::fromLocalFile(file)));
+    }
+
+    // A slow link may take long over a worksheet, but one that brings almost nothing is given
+    // up instead of keeping the student in front of a progress that hardly moves.
+    void slowDocuments_data()
+    {
+        QTest::addColumn<int>("pieceBytes");
+        QTest::addColumn<bool>("loaded");
+        // Pieces every 40 ms against 1 KB per 250 ms window.
+        QTest::newRow("trickling below the minimum") << 16 << false;
+        QTest::newRow("slow but steady") << 1024 << true;
+    }
+    void slowDocuments()
+    {
+        QFETCH(int, pieceBytes);
+        QFETCH(bool, loaded);
+        struct WindowGuard
+        {
+            WindowGuard() { MyHttpOverrides::setRateWindow(250); }
+            ~WindowGuard() { MyHttpOverrides::setRateWindow(30'000); }
+        } shortWindow;
+        QByteArray pdf = smallPdf();
+        pdf.append(QByteArray(12 * 1024, ' ')); // longer than one window at either rate
+        FakeResponse trickle = FakeResponse::raw(pdf, "application/pdf");
+        trickle.dripBytes = pieceBytes;
+        trickle.dripIntervalMs = 40;
+        m_service->on("GET", QStringLiteral("/files/1.pdf"), trickle);
+        auto *page = new WorksheetPdfViewPage(QStringLiteral("c"), QStringLiteral("w"),
+                                              m_service->url(QStringLiteral("/files/1.pdf")));
+        m_app->navigator()->push(page, QStringLiteral("worksheet-pdf"));
+        QTRY_VERIFY_WITH_TIMEOUT(page->loadState() != LoadStatus::Waiting, 20000);
+        QCOMPARE(page->loadState(), loaded ? LoadStatus::Loaded : LoadStatus::Failed);
     }
 
     void documentsThatFail_data()

@@ -312,7 +312,32 @@ private:
         m_socket->write(head);
         if (response.stall)
             return; // stays busy: nothing more goes out on this connection
+        if (response.dripBytes > 0) {
+            drip(response.body, response.dripBytes, response.dripIntervalMs, closeAfter);
+            return;
+        }
         m_socket->write(response.body);
+        finishAnswer(closeAfter);
+    }
+
+    // Sends `rest` a piece at a time, as a slow but never silent link does.
+    void drip(QByteArray rest, int pieceBytes, int intervalMs, bool closeAfter)
+    {
+        if (m_finished)
+            return;
+        m_socket->write(rest.left(pieceBytes));
+        rest.remove(0, pieceBytes);
+        if (rest.isEmpty()) {
+            finishAnswer(closeAfter);
+            return;
+        }
+        QTimer::singleShot(intervalMs, this, [this, rest, pieceBytes, intervalMs, closeAfter] {
+            drip(rest, pieceBytes, intervalMs, closeAfter);
+        });
+    }
+
+    void finishAnswer(bool closeAfter)
+    {
         if (closeAfter) {
             m_socket->disconnectFromHost();
             return;
@@ -368,11 +393,27 @@ bool FakeService::start()
                           QStringLiteral("Qiro test CA %1").arg(quintptr(this), 0, 16));
     if (!authority.isValid())
         return false;
-    const devtls::CertifiedKey serverKey =
-        m_identity == Identity::Loopback
-            ? authority.issueServerCertificate({QStringLiteral("localhost")},
-                                               {QHostAddress(QHostAddress::LocalHost)})
-            : authority.issueServerCertificate({QStringLiteral("wrong.example")}, {});
+    const QStringList names{QStringLiteral("localhost")};
+    const QList<QHostAddress> addresses{QHostAddress(QHostAddress::LocalHost)};
+    constexpr qint64 kDay = 24 * 3600;
+    devtls::CertifiedKey serverKey;
+    switch (m_identity) {
+    case Identity::Loopback:
+        serverKey = authority.issueServerCertificate(names, addresses);
+        break;
+    case Identity::WrongHostName:
+        serverKey = authority.issueServerCertificate({QStringLiteral("wrong.example")}, {});
+        break;
+    case Identity::Expired:
+        serverKey = authority.issueServerCertificate(names, addresses, {-kDay, -3600});
+        break;
+    case Identity::NotYetValid:
+        serverKey = authority.issueServerCertificate(names, addresses, {kDay, 2 * kDay});
+        break;
+    case Identity::SelfSigned:
+        serverKey = devtls::CertificateAuthority::selfSignedServerCertificate(names, addresses);
+        break;
+    }
     m_caPem = authority.authority().certificatePem;
 
     QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();

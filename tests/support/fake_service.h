@@ -55,6 +55,8 @@ struct FakeResponse
     bool stall = false;                           // send the status line and headers, then nothing more
     bool closeWithoutAnswer = false;              // close the connection instead of answering
     bool hold = false;                            // keep the answer until FakeService::releaseHeld()
+    int dripBytes = 0;                            // > 0: send the body in pieces of this many bytes,
+    int dripIntervalMs = 0;                       //      one piece every this many milliseconds
 
     // A JSON body (compact), "application/json".
     [[nodiscard]] static FakeResponse json(const QJsonValue &value, int status = 200);
@@ -96,6 +98,9 @@ public:
     {
         Loopback,      // IP 127.0.0.1 and DNS "localhost": what the client connects to
         WrongHostName, // DNS "wrong.example" only: valid chain, wrong name
+        Expired,       // the loopback's names, valid until an hour ago
+        NotYetValid,   // the loopback's names, valid from tomorrow
+        SelfSigned,    // the loopback's names, signed by its own key instead of the authority
     };
 
     static constexpr char kApiPrefix[] = "/api";

@@ -1,4 +1,5 @@
 #include "app/my_app.h"
+#include "app/url_guard.h"
 #include "language/translations.h"
 #include "screens/introduction_page.h"
 #include "screens/loading_screen.h"
@@ -13,7 +14,10 @@
 #include "utilities/constant.h"
 #include "widgets/popup_update_app.h"
 
+#include <QBuffer>
+#include <QFile>
 #include <QGuiApplication>
+#include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
@@ -22,7 +26,9 @@
 #include <QQmlComponent>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
 
@@ -91,6 +97,71 @@ private Q_SLOTS:
         QCOMPARE(network::limitOf(reply.get()) == network::Limit::TooLarge, !taken);
         if (taken)
             QCOMPARE(reply->readAll().size(), size);
+    }
+
+    // A picture member names an address from an answer: only the service's kind of address
+    // (https) is ever fetched, and a local file only when the program itself allowed it.
+    void pictureAddresses_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("https") << QStringLiteral("https") << true;
+        QTest::newRow("a file on disk") << QStringLiteral("file") << false;
+        QTest::newRow("a file through a network share") << QStringLiteral("share") << false;
+        QTest::newRow("a file the program allowed") << QStringLiteral("allowed") << true;
+        QTest::newRow("plain http") << QStringLiteral("http") << false;
+        QTest::newRow("another scheme") << QStringLiteral("ftp") << false;
+    }
+    void pictureAddresses()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, shown);
+        QImage picture(4, 4, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        QByteArray png;
+        QBuffer buffer(&png);
+        QVERIFY(buffer.open(QIODevice::WriteOnly) && picture.save(&buffer, "PNG"));
+        QTemporaryDir folder;
+        const QString onDisk = folder.filePath(QStringLiteral("picture.png"));
+        {
+            QFile file(onDisk);
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(png) == png.size());
+        }
+        const QString path = QStringLiteral("/address-%1.png").arg(kind);
+        m_service->on("GET", path, FakeResponse::raw(png, "image/png"));
+        const QUrl served(m_service->url(path));
+        QUrl plain = served;
+        plain.setScheme(QStringLiteral("http"));
+        QUrl other = served;
+        other.setScheme(QStringLiteral("ftp"));
+        const QHash<QString, QString> addresses{
+            {QStringLiteral("https"), served.toString()},
+            {QStringLiteral("file"), QUrl::fromLocalFile(onDisk).toString()},
+            {QStringLiteral("share"), QStringLiteral("file://127.0.0.1") + onDisk},
+            {QStringLiteral("allowed"), QUrl::fromLocalFile(onDisk).toString()},
+            {QStringLiteral("http"), plain.toString()},
+            {QStringLiteral("ftp"), other.toString()},
+        };
+        if (kind == QLatin1String("allowed"))
+            UrlGuard::allowLocalFile(onDisk);
+        const auto forget = qScopeGuard([&] { UrlGuard::forgetLocalFile(onDisk); });
+        const qsizetype before = m_service->requests().size();
+
+        QQmlEngine engine;
+        ui::NetworkFactory::install(engine);
+        QQmlComponent component(&engine);
+        component.setData("import QtQuick\nImage { property string address; source: address }", QUrl());
+        std::unique_ptr<QObject> image(component.create());
+        QVERIFY2(image, qPrintable(component.errorString()));
+        image->setProperty("address", addresses.value(kind));
+        QTRY_VERIFY(image->property("status").toInt() != 2); // Loading
+        // The served picture and the one on disk are both 4 x 4; a refused one draws nothing.
+        QCOMPARE(image->property("status").toInt(), 1); // Ready: a refusal is not an error
+        QCOMPARE(image->property("implicitWidth").toReal() == 4.0, shown);
+        // Refused before any request: nothing reached the service (a shown https picture may
+        // come from the disk cache of an earlier run).
+        if (!shown)
+            QCOMPARE(m_service->requests().size(), before);
     }
 
     void init()
