@@ -60,7 +60,8 @@ bool addExtension(X509 *cert, X509 *issuer, int nid, const QByteArray &value)
     return ok;
 }
 
-X509Ptr newCertificate(EVP_PKEY *subjectKey, const QString &commonName)
+X509Ptr newCertificate(EVP_PKEY *subjectKey, const QString &commonName,
+                       CertificateAuthority::Validity validity = {-3600, kValiditySeconds})
 {
     X509Ptr cert(X509_new());
     X509_set_version(cert.get(), 2);
@@ -70,8 +71,8 @@ X509Ptr newCertificate(EVP_PKEY *subjectKey, const QString &commonName)
     BIGNUM *bn = BN_bin2bn(serial, sizeof serial, nullptr);
     BN_to_ASN1_INTEGER(bn, X509_get_serialNumber(cert.get()));
     BN_free(bn);
-    X509_gmtime_adj(X509_getm_notBefore(cert.get()), -3600);
-    X509_gmtime_adj(X509_getm_notAfter(cert.get()), kValiditySeconds);
+    X509_gmtime_adj(X509_getm_notBefore(cert.get()), long(validity.fromSeconds));
+    X509_gmtime_adj(X509_getm_notAfter(cert.get()), long(validity.untilSeconds));
     X509_set_pubkey(cert.get(), subjectKey);
     X509_NAME *name = X509_get_subject_name(cert.get());
     const QByteArray cn = commonName.toUtf8();
@@ -112,6 +113,36 @@ CertificateAuthority CertificateAuthority::fromPem(const QByteArray &certificate
 CertifiedKey CertificateAuthority::issueServerCertificate(const QStringList &dnsNames,
                                                           const QList<QHostAddress> &addresses) const
 {
+    return issueServerCertificate(dnsNames, addresses, Validity{});
+}
+
+CertifiedKey CertificateAuthority::selfSignedServerCertificate(const QStringList &dnsNames,
+                                                               const QList<QHostAddress> &addresses)
+{
+    PKeyPtr key = generateKey();
+    if (!key)
+        return {};
+    X509Ptr cert =
+        newCertificate(key.get(), dnsNames.isEmpty() ? QStringLiteral("server") : dnsNames.first());
+    X509_set_issuer_name(cert.get(), X509_get_subject_name(cert.get()));
+    QStringList altNames;
+    for (const QString &dns : dnsNames)
+        altNames << QStringLiteral("DNS:") + dns;
+    for (const QHostAddress &address : addresses)
+        altNames << QStringLiteral("IP:") + address.toString();
+    addExtension(cert.get(), cert.get(), NID_basic_constraints, "critical,CA:FALSE");
+    addExtension(cert.get(), cert.get(), NID_ext_key_usage, "serverAuth");
+    if (!altNames.isEmpty())
+        addExtension(cert.get(), cert.get(), NID_subject_alt_name, altNames.join(QLatin1Char(',')).toUtf8());
+    if (X509_sign(cert.get(), key.get(), EVP_sha256()) <= 0)
+        return {};
+    return {certToPem(cert.get()), keyToPem(key.get())};
+}
+
+CertifiedKey CertificateAuthority::issueServerCertificate(const QStringList &dnsNames,
+                                                          const QList<QHostAddress> &addresses,
+                                                          Validity validity) const
+{
     BioPtr caCertBio(BIO_new_mem_buf(m_authority.certificatePem.constData(),
                                      static_cast<int>(m_authority.certificatePem.size())));
     BioPtr caKeyBio(BIO_new_mem_buf(m_authority.privateKeyPem.constData(),
@@ -125,7 +156,7 @@ CertifiedKey CertificateAuthority::issueServerCertificate(const QStringList &dns
     const QString commonName =
         dnsNames.isEmpty() ? (addresses.isEmpty() ? QStringLiteral("server") : addresses.first().toString())
                            : dnsNames.first();
-    X509Ptr cert = newCertificate(key.get(), commonName);
+    X509Ptr cert = newCertificate(key.get(), commonName, validity);
     X509_set_issuer_name(cert.get(), X509_get_subject_name(caCert.get()));
 
     QStringList altNames;

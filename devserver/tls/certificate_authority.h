@@ -29,9 +29,23 @@ public:
     [[nodiscard]] static CertificateAuthority fromPem(const QByteArray &certificatePem,
                                                       const QByteArray &privateKeyPem);
 
+    // When a certificate is valid, in seconds from now; the default suits a running server.
+    struct Validity
+    {
+        qint64 fromSeconds = -3600;
+        qint64 untilSeconds = 10LL * 24 * 3600;
+    };
+
     // Issues a server certificate (serverAuth) for the given names and addresses.
     [[nodiscard]] CertifiedKey issueServerCertificate(const QStringList &dnsNames,
                                                       const QList<QHostAddress> &addresses) const;
+    [[nodiscard]] CertifiedKey issueServerCertificate(const QStringList &dnsNames,
+                                                      const QList<QHostAddress> &addresses,
+                                                      Validity validity) const;
+
+    // A server certificate signed by its own key, for tests of clients that must refuse it.
+    [[nodiscard]] static CertifiedKey selfSignedServerCertificate(const QStringList &dnsNames,
+                                                                  const QList<QHostAddress> &addresses);
 
     [[nodiscard]] const CertifiedKey &authority() const { return m_authority; }
     [[nodiscard]] bool isValid() const { return !m_authority.certificatePem.isEmpty(); }
