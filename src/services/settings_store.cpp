@@ -26,6 +26,9 @@ const QString kSpayRequestId = QStringLiteral("spayRequestId");
 const QString kPathId = QStringLiteral("pathId");
 const QString kClassId = QStringLiteral("classId");
 const QString kSeen = QStringLiteral("seen");
+// Set while a signed-out token may still sit in the protected store: the next start drops it
+// before anything can use it.
+const QString kSignOutPending = QStringLiteral("signOutPending");
 
 enum class ValueType
 {
@@ -42,7 +45,7 @@ struct PlainKey
 
 // Every key kept in the settings file, with the one type it holds. The tokens are not here:
 // they never touch the settings file.
-const std::array<PlainKey, 12> kPlainKeys{{
+const std::array<PlainKey, 13> kPlainKeys{{
     {kLang, ValueType::Text},
     {kPhoneNumber, ValueType::Text},
     {kVideoQuality, ValueType::Text},
@@ -55,6 +58,7 @@ const std::array<PlainKey, 12> kPlainKeys{{
     {kPathId, ValueType::Integer},
     {kClassId, ValueType::Integer},
     {kSeen, ValueType::Truth},
+    {kSignOutPending, ValueType::Truth},
 }};
 
 // The settings file is text on Linux (every value comes back as a string) and the registry on
@@ -221,6 +225,8 @@ QCoro::Task<> SettingsStore::loadSecrets()
         co_return;
     }
     // A token saved or removed while the reads were under way is newer than what they found.
+    // A store that did not answer may hold a token all the same.
+    m_authToken.stored = !load->done[0] || load->values[0].has_value();
     if (load->done[0] && m_authToken.revision == authRevision) {
         m_authToken.value = load->values[0];
     }
@@ -228,6 +234,11 @@ QCoro::Task<> SettingsStore::loadSecrets()
         m_mtnAuthToken.value = load->values[1];
     }
     m_secretsState = SecretsState::Loaded;
+    if (m_plain.value(kSignOutPending).toBool()) {
+        // The student signed out last time and the token could not be removed then: it is not
+        // used, and removing it is tried again.
+        saveSecret(kAuthToken, std::nullopt);
+    }
     Q_EMIT secretsLoaded();
 }
 
@@ -250,6 +261,19 @@ QCoro::Task<> SettingsStore::flushed()
 bool SettingsStore::tokensPersist()
 {
     return instance().m_tokensPersist;
+}
+
+QCoro::Task<bool> SettingsStore::signOut()
+{
+    removeAuthToken();
+    co_await flushed();
+    SettingsStore &store = instance();
+    if (!store.m_authToken.stored) {
+        co_return true;
+    }
+    store.savePlain(kSignOutPending, true);
+    store.m_settings->sync();
+    co_return false;
 }
 
 void SettingsStore::resetForTests(std::unique_ptr<SecretBackend> backend,
@@ -323,6 +347,12 @@ QCoro::Task<> SettingsStore::writeSecret(QString key)
         }
         m_tokensPersist = done;
         Secret &entry = secret(key);
+        if (done) {
+            entry.stored = value.has_value();
+        }
+        if (done && key == kAuthToken && !value) {
+            removePlain(kSignOutPending);
+        }
         if (entry.revision == revision) {
             entry.writing = false;
             if (!writingSecrets()) {
@@ -383,6 +413,8 @@ using Access = SettingsStoreAccess;
 
 bool saveAuthToken(const QString &value)
 {
+    // A new sign-in takes the place of a token an earlier sign-out could not remove.
+    Access::remove(kSignOutPending);
     return Access::saveSecret(kAuthToken, value);
 }
 std::optional<QString> getAuthToken()

@@ -70,6 +70,11 @@ public:
     // to answer a write, in which case they are kept in memory only.
     [[nodiscard]] static bool tokensPersist();
 
+    // Removes the access token, here and in the protected store. Completes with false when the
+    // protected store still holds it (it refused or did not answer): the token is gone for this
+    // run, and the next open() drops it and tries the removal again before anything reads it.
+    static QCoro::Task<bool> signOut();
+
     // Drops the in-memory view (and the open settings file) so that the next operation opens
     // the store afresh, with backend in place of the platform's credential store. Writes already
     // under way finish against the backend they started with. For tests only.
@@ -91,6 +96,8 @@ private:
         std::optional<QString> value;
         quint64 revision = 0;
         bool writing = false;
+        // Whether the protected store holds a value of this key, as far as this run has seen.
+        bool stored = false;
     };
 
     SettingsStore(std::shared_ptr<SecretBackend> backend, std::chrono::milliseconds secretReadBound);

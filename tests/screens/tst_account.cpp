@@ -1,4 +1,6 @@
 #include "app/my_app.h"
+#include "app/navigator.h"
+#include "language/translations.h"
 #include "platform/desktop_services.h"
 #include "screens/auth_screens/change_password_screen.h"
 #include "screens/auth_screens/email_login_page.h"
@@ -204,6 +206,26 @@ private Q_SLOTS:
         QVERIFY(!checkAuthToken());
         QVERIFY(getPhoneNumber() == std::optional<QString>(QStringLiteral("249912345678")));
         // The fresh loading run opens the main screen as a signed-out student.
+        QTRY_COMPARE(nav().routeNames(), QStringList({"loading", "loading-screen"}));
+    }
+
+    // A keyring that refuses to forget the sign-in: signed out all the same, and told so.
+    void anUnfinishedSignOutIsReported()
+    {
+        scriptHealthyService(*m_service, kAppVersion);
+        MemorySecretBackend::values().insert(QStringLiteral("authToken"), QStringLiteral("tok"));
+        QCoro::waitFor(SettingsStore::open());
+        QVERIFY(checkAuthToken());
+        MemorySecretBackend::refuseRemovals() = true;
+        QSignalSpy messages(&nav(), &Navigator::messageRequested);
+        auto *tab = accountTab(signedInUser());
+        tab->openEntry(QStringLiteral("sign-out"));
+        qobject_cast<SignOutDialog *>(nav().top())->yes();
+        QTRY_COMPARE(nav().routeNames().first(), QStringLiteral("loading"));
+        QVERIFY(!checkAuthToken());
+        QCOMPARE(messages.size(), 1);
+        QCOMPARE(messages.first().first().toString(),
+                 Translations::text(QStringLiteral("my_account_sign_out_incomplete")));
         QTRY_COMPARE(nav().routeNames(), QStringList({"loading", "loading-screen"}));
     }
 

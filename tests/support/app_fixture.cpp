@@ -32,6 +32,7 @@ void resetSettings()
     QDir().mkpath(dir);
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir);
     MemorySecretBackend::values().clear();
+    MemorySecretBackend::refuseRemovals() = false;
     SettingsStore::resetForTests(std::make_unique<MemorySecretBackend>());
 }
 
@@ -53,8 +54,16 @@ QCoro::Task<bool> MemorySecretBackend::write(QString key, QString value)
     co_return true;
 }
 
+bool &MemorySecretBackend::refuseRemovals()
+{
+    static bool refuse = false;
+    return refuse;
+}
+
 QCoro::Task<bool> MemorySecretBackend::remove(QString key)
 {
+    if (refuseRemovals())
+        co_return false;
     values().remove(key);
     co_return true;
 }

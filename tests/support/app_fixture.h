@@ -26,6 +26,8 @@ public:
     QCoro::Task<bool> write(QString key, QString value) override;
     QCoro::Task<bool> remove(QString key) override;
     static QHash<QString, QString> &values();
+    // While set, removals fail and leave the value, as a locked keyring does.
+    static bool &refuseRemovals();
 };
 
 // Sample answers of the service, small and well-formed.

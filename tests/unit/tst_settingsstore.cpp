@@ -36,6 +36,7 @@ public:
     std::chrono::milliseconds readDelay{0};
     std::chrono::milliseconds writeDelay{0};
     std::chrono::milliseconds removeDelay{0};
+    bool refuseRemovals = false; // a locked or broken keyring
 
 Q_SIGNALS:
     void releaseReads();
@@ -84,6 +85,9 @@ public:
             co_await QCoro::sleepFor(vault->removeDelay);
         }
         --vault->writesUnderWay;
+        if (vault->refuseRemovals) {
+            co_return false;
+        }
         vault->entries.remove(key);
         co_return true;
     }
@@ -219,6 +223,10 @@ private Q_SLOTS:
     void tokenWritesEndWithLastOperation();
     void openIsBoundedWhenProtectedStoreHangs();
     void tokenSavedWhileOpeningWins();
+    void signOutRemovesTheToken_data();
+    void signOutRemovesTheToken();
+    void signOutTheKeyringRefusedEndsAtTheNextStart();
+    void signInAfterAnUnfinishedSignOutStays();
     void realSecretService();
     void realSecretServiceInSession();
 
@@ -631,6 +639,81 @@ void TestSettingsStore::tokenSavedWhileOpeningWins()
 
     QCOMPARE(getAuthToken(), std::optional<QString>(QStringLiteral("new")));
     QCOMPARE(getMtnAuthToken(), std::optional<QString>(QStringLiteral("old-mtn")));
+}
+
+void TestSettingsStore::signOutRemovesTheToken_data()
+{
+    QTest::addColumn<bool>("keyringHoldsIt");
+    QTest::addColumn<bool>("refuseRemovals");
+    QTest::addColumn<bool>("complete");
+    QTest::newRow("removed from the keyring") << true << false << true;
+    QTest::newRow("the keyring refuses to remove it") << true << true << false;
+    // Never stored there (no keyring in this session): nothing is left behind to report.
+    QTest::newRow("only ever in memory") << false << true << true;
+}
+
+void TestSettingsStore::signOutRemovesTheToken()
+{
+    QFETCH(bool, keyringHoldsIt);
+    QFETCH(bool, refuseRemovals);
+    QFETCH(bool, complete);
+    const auto vault = std::make_shared<FakeVault>();
+    if (keyringHoldsIt) {
+        vault->entries.insert(QStringLiteral("authToken"), QStringLiteral("tok"));
+    }
+    vault->refuseRemovals = refuseRemovals;
+    reopen(std::make_unique<FakeSecretBackend>(vault));
+    if (!keyringHoldsIt) {
+        // Signed in this run while the keyring takes nothing.
+        reopen(std::make_unique<UnavailableSecretBackend>());
+        saveAuthToken(QStringLiteral("tok"));
+        QCoro::waitFor(SettingsStore::flushed());
+    }
+    QVERIFY(checkAuthToken());
+    QCOMPARE(QCoro::waitFor(SettingsStore::signOut()), complete);
+    // Signed out for the rest of this run in every case.
+    QVERIFY(!checkAuthToken());
+}
+
+void TestSettingsStore::signOutTheKeyringRefusedEndsAtTheNextStart()
+{
+    const auto vault = std::make_shared<FakeVault>();
+    vault->entries.insert(QStringLiteral("authToken"), QStringLiteral("tok"));
+    vault->refuseRemovals = true;
+    reopen(std::make_unique<FakeSecretBackend>(vault));
+    QVERIFY(!QCoro::waitFor(SettingsStore::signOut()));
+    QVERIFY(vault->entries.contains(QStringLiteral("authToken")));
+
+    // Next start, the keyring still refuses: the token it holds signs nobody in.
+    reopen(std::make_unique<FakeSecretBackend>(vault));
+    QVERIFY(!checkAuthToken());
+    QCoro::waitFor(SettingsStore::flushed());
+
+    // The start after that, the keyring works again: the token goes for good.
+    vault->refuseRemovals = false;
+    reopen(std::make_unique<FakeSecretBackend>(vault));
+    QVERIFY(!checkAuthToken());
+    QCoro::waitFor(SettingsStore::flushed());
+    QVERIFY(!vault->entries.contains(QStringLiteral("authToken")));
+
+    // Nothing is dropped any more once it is gone: a later sign-in keeps the student signed in.
+    saveAuthToken(QStringLiteral("later"));
+    QCoro::waitFor(SettingsStore::flushed());
+    reopen(std::make_unique<FakeSecretBackend>(vault));
+    QCOMPARE(getAuthToken(), std::optional<QString>(QStringLiteral("later")));
+}
+
+void TestSettingsStore::signInAfterAnUnfinishedSignOutStays()
+{
+    const auto vault = std::make_shared<FakeVault>();
+    vault->entries.insert(QStringLiteral("authToken"), QStringLiteral("tok"));
+    vault->refuseRemovals = true;
+    reopen(std::make_unique<FakeSecretBackend>(vault));
+    QVERIFY(!QCoro::waitFor(SettingsStore::signOut()));
+    saveAuthToken(QStringLiteral("new"));
+    QCoro::waitFor(SettingsStore::flushed());
+    reopen(std::make_unique<FakeSecretBackend>(vault));
+    QCOMPARE(getAuthToken(), std::optional<QString>(QStringLiteral("new")));
 }
 
 void TestSettingsStore::realSecretService()

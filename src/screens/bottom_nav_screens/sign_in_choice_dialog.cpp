@@ -1,7 +1,9 @@
 #include "screens/bottom_nav_screens/sign_in_choice_dialog.h"
 
 #include "app/my_app.h"
+#include "app/navigator.h"
 #include "app/view_url.h"
+#include "language/translations.h"
 #include "screens/auth_screens/email_login_page.h"
 #include "screens/auth_screens/phone_login_page.h"
 #include "screens/loading_screen.h"
@@ -55,12 +57,15 @@ QCoro::Task<> SignOutDialog::signOut()
 {
     const Flow flow = startFlow();
     m_signingOut = true;
-    removeAuthToken();
-    co_await SettingsStore::flushed();
+    const bool removed = co_await SettingsStore::signOut();
     Navigator *nav = navigator();
     if (!flow || !nav)
         co_return;
     nav->pushAndRemoveAll(new LoadingScreen(m_app), QStringLiteral("loading"));
+    // Signed out for this run either way; the student is told that the computer still holds the
+    // sign-in until the next start removes it.
+    if (!removed)
+        nav->showMessage(Translations::text(QStringLiteral("my_account_sign_out_incomplete")));
 }
 
 } // namespace qiro
