@@ -20,14 +20,14 @@ struct Worksheet;
 struct ApiSettings
 {
     QString siteUrl;         // "https://127.0.0.1:PORT": API under "/api", files under "/storage"
-    QString mediaUrl;        // "http://127.0.0.1:PORT": the lesson videos
+    QString mediaUrl;        // "http://127.0.0.1:PORT": the videos again, for a browser
     int appVersion = 0;      // "App_Version" of the update record
     QString schemeAuthority; // authority of the "qiro:" success link
     int mtnStartCode = 0;    // when not 0, every MTN start answers this "responseCode"
 };
 
 // The learning service's routes: the REST API under "/api", the generated files, the installer,
-// the MTN landing page (on the TLS listener) and the lesson videos (on the plain listener).
+// the MTN landing page and the lesson videos (on the TLS listener; the videos also on the plain one).
 // Each area registers its own routes next to its handlers, in api_auth.cpp, api_catalogue.cpp,
 // api_payments.cpp and api_media.cpp; api.cpp puts the areas together.
 class Api

@@ -168,10 +168,10 @@ QJsonObject Api::lessonRecord(const Lesson &lesson) const
                                {QStringLiteral("public_name"), quality},
                                {QStringLiteral("width"), size.width()},
                                {QStringLiteral("height"), size.height()}};
-        files.append(QJsonObject{{QStringLiteral("type"), QStringLiteral("video/mp4")},
-                                 {QStringLiteral("video_link"),
-                                  m_settings.mediaUrl + QStringLiteral("/video/%1.mp4").arg(quality)},
-                                 {QStringLiteral("video_info"), info}});
+        files.append(QJsonObject{
+            {QStringLiteral("type"), QStringLiteral("video/mp4")},
+            {QStringLiteral("video_link"), m_settings.siteUrl + QStringLiteral("/video/%1.mp4").arg(quality)},
+            {QStringLiteral("video_info"), info}});
     }
     return {{QStringLiteral("identifier"), lesson.id},
             {QStringLiteral("courseId"), lesson.courseId},

@@ -51,9 +51,11 @@ void Api::addMediaRoutes()
         return serveBlob(q, m_mediaLibrary.installer(m_settings.appVersion));
     });
 
-    // The plain listener: the lesson videos.
-    m_media.add("GET", QStringLiteral("/video/(240p|360p|540p|720p|1080p)\\.mp4"),
-                [this](const Request &q, const QStringList &c) { return video(q, c.at(0)); });
+    // The lesson videos: over TLS for the client, which fetches them itself, and on the plain
+    // listener for the mBok guide page in a browser that does not trust the development authority.
+    for (Router *router : {&m_secure, &m_media})
+        router->add("GET", QStringLiteral("/video/(240p|360p|540p|720p|1080p)\\.mp4"),
+                    [this](const Request &q, const QStringList &c) { return video(q, c.at(0)); });
 }
 
 QString Api::installerName(const QString &osType) const

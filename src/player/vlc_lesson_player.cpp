@@ -2,6 +2,8 @@
 
 #include "player/frame_pool.h"
 #include "player/vlc_instance.h"
+#include "services/networking.h"
+#include "services/video_source.h"
 
 #include <QMetaObject>
 #include <QSignalBlocker>
@@ -10,6 +12,8 @@
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 #include <mutex>
 #include <vlc/vlc.h>
 
@@ -270,20 +274,8 @@ VlcLessonPlayer::VlcLessonPlayer(QObject *parent) : LessonPlayer(parent)
     if (!instance)
         return;
     m_player = libvlc_media_player_new(instance);
-    m_list = libvlc_media_list_new(instance);
-    m_listPlayer = libvlc_media_list_player_new(instance);
-    if (!m_player || !m_list || !m_listPlayer) {
-        if (m_listPlayer)
-            libvlc_media_list_player_release(m_listPlayer);
-        if (m_list)
-            libvlc_media_list_release(m_list);
-        if (m_player)
-            libvlc_media_player_release(m_player);
-        m_player = nullptr;
-        m_list = nullptr;
-        m_listPlayer = nullptr;
+    if (!m_player)
         return;
-    }
     m_shared = std::make_shared<Shared>();
     m_shared->receiver = this;
     libvlc_video_set_callbacks(m_player, &Shared::lock, nullptr, &Shared::display, m_shared.get());
@@ -291,10 +283,6 @@ VlcLessonPlayer::VlcLessonPlayer(QObject *parent) : LessonPlayer(parent)
     libvlc_event_manager_t *events = libvlc_media_player_event_manager(m_player);
     for (const libvlc_event_e type : detail::kEvents)
         libvlc_event_attach(events, type, &Shared::event, m_shared.get());
-    libvlc_media_list_player_set_media_player(m_listPlayer, m_player);
-    libvlc_media_list_player_set_media_list(m_listPlayer, m_list);
-    // Play the list once: single mode, no loop, no repeat.
-    libvlc_media_list_player_set_playback_mode(m_listPlayer, libvlc_playback_mode_default);
 }
 
 VlcLessonPlayer::~VlcLessonPlayer()
@@ -335,6 +323,40 @@ void VlcLessonPlayer::applyAudio()
     libvlc_audio_set_mute(m_player, m_muted ? 1 : 0);
 }
 
+namespace {
+
+// libVLC reads a lesson through these, never by an address of its own: what it plays is what our
+// client fetched under our rules. The media's opaque pointer is the source, which the player
+// keeps alive until libVLC has let go of every media made from it.
+int openSource(void *opaque, void **reader, uint64_t *size)
+{
+    std::unique_ptr<VideoSource::Reader> opened = static_cast<VideoSource *>(opaque)->open();
+    if (!opened)
+        return -1;
+    *size = opened->size().value_or(UINT64_MAX);
+    *reader = opened.release();
+    return 0;
+}
+
+ssize_t readSource(void *reader, unsigned char *buffer, size_t length)
+{
+    const qint64 wanted = qint64(std::min<size_t>(length, size_t(std::numeric_limits<int>::max())));
+    return ssize_t(
+        static_cast<VideoSource::Reader *>(reader)->read(reinterpret_cast<char *>(buffer), wanted));
+}
+
+int seekSource(void *reader, uint64_t offset)
+{
+    return static_cast<VideoSource::Reader *>(reader)->seek(offset) ? 0 : -1;
+}
+
+void closeSource(void *reader)
+{
+    delete static_cast<VideoSource::Reader *>(reader);
+}
+
+} // namespace
+
 void VlcLessonPlayer::playSingle(const QUrl &url)
 {
     if (m_released)
@@ -345,17 +367,22 @@ void VlcLessonPlayer::playSingle(const QUrl &url)
     }
     if (!m_player)
         return;
-    libvlc_media_t *media = libvlc_media_new_location(VlcInstance::get(), url.toEncoded().constData());
+    // Only an https address of a named host is fetched, as everywhere in the program.
+    std::shared_ptr<VideoSource> source =
+        network::isFetchableUrl(url) ? VideoSource::fromUrl(url) : std::shared_ptr<VideoSource>();
+    libvlc_media_t *media = source ? libvlc_media_new_callbacks(VlcInstance::get(), &openSource, &readSource,
+                                                                &seekSource, &closeSource, source.get())
+                                   : nullptr;
     if (!media) {
         setState(Error);
         Q_EMIT errorOccurred();
         return;
     }
-    libvlc_media_list_lock(m_list);
-    while (libvlc_media_list_count(m_list) > 0)
-        libvlc_media_list_remove_index(m_list, 0);
-    libvlc_media_list_add_media(m_list, media);
-    libvlc_media_list_unlock(m_list);
+    // The media being replaced stops inside libVLC before the new one starts; its reads must
+    // not wait for the network meanwhile, or the window would wait with them.
+    if (!m_sources.empty())
+        m_sources.back()->cancel();
+    m_sources.push_back(std::move(source));
     if (m_media)
         libvlc_media_release(m_media);
     m_media = media;
@@ -365,7 +392,10 @@ void VlcLessonPlayer::playSingle(const QUrl &url)
         m_length = 0;
         Q_EMIT positionChanged();
     }
-    libvlc_media_list_player_play_item_at_index(m_listPlayer, 0);
+    // One media played once by the player itself: a playlist inside a video's bytes (or a
+    // reference movie) only adds items nobody plays, so it cannot lead libVLC to an address.
+    libvlc_media_player_set_media(m_player, media);
+    libvlc_media_player_play(m_player);
 }
 
 void VlcLessonPlayer::applyEqualizer(const EqualizerSettings &settings)
@@ -399,10 +429,15 @@ void VlcLessonPlayer::play()
 {
     if (m_released || !m_player)
         return;
-    if (m_state == Paused)
+    if (m_state == Paused) {
         libvlc_media_player_set_pause(m_player, 0);
-    else if (m_media)
-        libvlc_media_list_player_play(m_listPlayer);
+    } else if (m_media) {
+        // A media that ended (or failed) keeps its finished input until stopped, and play()
+        // alone would do nothing. Nothing of it reads any more, so stopping does not wait.
+        if (m_state == Ended || m_state == Error)
+            libvlc_media_player_stop(m_player);
+        libvlc_media_player_play(m_player);
+    }
 }
 
 void VlcLessonPlayer::pause()
@@ -463,26 +498,26 @@ void VlcLessonPlayer::release()
         const std::lock_guard lock(m_shared->mutex);
         m_shared->receiver = nullptr;
     }
+    // Reads under way end at once, so that libVLC's threads stop without waiting on the network.
+    for (const std::shared_ptr<VideoSource> &source : m_sources)
+        source->cancel();
     if (m_player) {
-        // Stopping waits for libVLC's threads, which may be stuck on the network for a while:
-        // it is finished away from the window. The callbacks' state stays alive until libVLC
-        // has let go of the media player, which is the last to go.
-        VlcInstance::runInBackground([shared = m_shared, player = m_player, listPlayer = m_listPlayer,
-                                      list = m_list, media = m_media] {
-            libvlc_media_list_player_stop(listPlayer);
-            libvlc_event_manager_t *events = libvlc_media_player_event_manager(player);
-            for (const libvlc_event_e type : detail::kEvents)
-                libvlc_event_detach(events, type, &Shared::event, shared.get());
-            libvlc_media_list_player_release(listPlayer);
-            libvlc_media_list_release(list);
-            if (media)
-                libvlc_media_release(media);
-            libvlc_media_player_release(player);
-        });
+        // Stopping waits for libVLC's threads: it is finished away from the window. The
+        // callbacks' state and the sources stay alive until libVLC has let go of the media
+        // player, which is the last to go.
+        VlcInstance::runInBackground(
+            [shared = m_shared, player = m_player, media = m_media, sources = std::move(m_sources)] {
+                libvlc_media_player_stop(player);
+                libvlc_event_manager_t *events = libvlc_media_player_event_manager(player);
+                for (const libvlc_event_e type : detail::kEvents)
+                    libvlc_event_detach(events, type, &Shared::event, shared.get());
+                if (media)
+                    libvlc_media_release(media);
+                libvlc_media_player_release(player);
+            });
     }
+    m_sources.clear();
     m_player = nullptr;
-    m_listPlayer = nullptr;
-    m_list = nullptr;
     m_media = nullptr;
     m_shared.reset();
     if (m_state != Stopped) {

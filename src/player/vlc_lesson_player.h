@@ -3,11 +3,14 @@
 #include "player/lesson_player.h"
 
 #include <memory>
+#include <vector>
 
 struct libvlc_media_player_t;
-struct libvlc_media_list_player_t;
-struct libvlc_media_list_t;
 struct libvlc_media_t;
+
+namespace qiro {
+class VideoSource;
+}
 
 namespace qiro::player {
 
@@ -15,8 +18,9 @@ namespace detail {
 struct Shared;
 }
 
-// A lesson player over libVLC: one media player of the process's instance, fed by a media list
-// player in play-once mode. libVLC decodes into memory of ours (BGRA, the source's size up to
+// A lesson player over libVLC: one media player of the process's instance, playing one media once.
+// libVLC never opens an address: the video's bytes come from a VideoSource, fetched by the
+// program's own HTTP client. libVLC decodes into memory of ours (BGRA, the source's size up to
 // 1920 x 1080); every picture and every event reaches the object on the user-interface thread.
 // Without a libVLC instance it plays nothing.
 class VlcLessonPlayer final : public LessonPlayer
@@ -68,9 +72,10 @@ private:
 
     std::shared_ptr<detail::Shared> m_shared;
     libvlc_media_player_t *m_player = nullptr;
-    libvlc_media_list_player_t *m_listPlayer = nullptr;
-    libvlc_media_list_t *m_list = nullptr;
     libvlc_media_t *m_media = nullptr;
+    // Every source a media of this player reads from: libVLC may call into one until the
+    // player is stopped, so none goes before the release.
+    std::vector<std::shared_ptr<VideoSource>> m_sources;
 
     State m_state = Idle;
     QUrl m_source;

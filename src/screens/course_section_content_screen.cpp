@@ -3,6 +3,7 @@
 #include "app/my_app.h"
 #include "app/view_url.h"
 #include "player/lesson_player.h"
+#include "services/networking.h"
 #include "services/qiro_restfulapi.h"
 #include "services/settings_store.h"
 
@@ -14,13 +15,11 @@ namespace qiro {
 
 namespace {
 
-// The player takes web video only: a link of any other kind (a local file, a capture device)
-// is not played.
+// The player takes web video only, the way everything else comes: over https from a named
+// host. A link of any other kind (a local file, a capture device, plain http) is not played.
 bool isPlayableLink(const QUrl &url)
 {
-    const QString scheme = url.scheme().toLower();
-    return url.isValid() && !url.host().isEmpty() &&
-           (scheme == QLatin1String("https") || scheme == QLatin1String("http"));
+    return network::isFetchableUrl(url);
 }
 
 // The equalizer every lesson plays with: preset 9, 10 dB pre-amplification, 31.25 Hz raised

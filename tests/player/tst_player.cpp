@@ -1,5 +1,5 @@
-// The libVLC lesson player against real videos of the stand-in service (plain HTTP on the
-// loopback), and the video item that draws any lesson player.
+// The libVLC lesson player against real videos of the stand-in service (over TLS on the loopback,
+// fetched by the program's own client), and the video item that draws any lesson player.
 
 #include "app/my_app.h"
 #include "devserver.h"
@@ -7,8 +7,10 @@
 #include "player/lesson_player.h"
 #include "player/vlc_instance.h"
 #include "player/vlc_lesson_player.h"
+#include "services/networking.h"
 #include "services/settings_store.h"
 #include "support/app_fixture.h"
+#include "support/fake_service.h"
 #include "support/video_service.h"
 #include "ui/ui_setup.h"
 #include "ui/video_view.h"
@@ -160,6 +162,8 @@ private Q_SLOTS:
     void releaseEndsEverything();
     void brokenLinkOnlyReportsAnError_data();
     void brokenLinkOnlyReportsAnError();
+    void hostileLessonsPlayNothing_data();
+    void hostileLessonsPlayNothing();
     void equalizerReachesLibVlc_data();
     void equalizerReachesLibVlc();
     void twentyPlayersLeaveNothingBehind();
@@ -174,7 +178,15 @@ private Q_SLOTS:
 private:
     [[nodiscard]] QUrl video(const QString &quality) const
     {
-        return QUrl(m_server->mediaUrl().toString() + QStringLiteral("/video/%1.mp4").arg(quality));
+        return QUrl(m_server->siteUrl().toString() + QStringLiteral("/video/%1.mp4").arg(quality));
+    }
+    // The stand-in's file of a rendition, as it lies on this machine's disk.
+    [[nodiscard]] QString videoFile(const QString &quality) const
+    {
+        const QStringList found =
+            QDir(m_server->stateDir() + QStringLiteral("/media"))
+                .entryList({QStringLiteral("lesson-*-%1.mp4").arg(quality)}, QDir::Files);
+        return found.isEmpty() ? QString() : m_server->stateDir() + QStringLiteral("/media/") + found.first();
     }
 
     std::unique_ptr<devserver::DevServer> m_server;
@@ -186,6 +198,7 @@ void TestPlayer::initTestCase()
     QString error;
     m_server = qiro::test::startVideoService(error);
     QVERIFY2(m_server, qPrintable(error));
+    MyHttpOverrides::addTrustedRoots(QSslCertificate::fromData(m_server->caCertificatePem(), QSsl::Pem));
 }
 
 void TestPlayer::cleanupTestCase()
@@ -353,14 +366,15 @@ void TestPlayer::brokenLinkOnlyReportsAnError_data()
 {
     QTest::addColumn<QString>("link");
     QTest::newRow("no such file") << QStringLiteral("/video/999p.mp4");
-    QTest::newRow("nobody listening") << QStringLiteral("http://127.0.0.1:1/video/240p.mp4");
+    QTest::newRow("nobody listening") << QStringLiteral("https://127.0.0.1:1/video/240p.mp4");
+    QTest::newRow("plain http") << QStringLiteral("http://127.0.0.1:1/video/240p.mp4");
 }
 
 void TestPlayer::brokenLinkOnlyReportsAnError()
 {
     QFETCH(QString, link);
     const QUrl url =
-        link.startsWith(QLatin1Char('/')) ? QUrl(m_server->mediaUrl().toString() + link) : QUrl(link);
+        link.startsWith(QLatin1Char('/')) ? QUrl(m_server->siteUrl().toString() + link) : QUrl(link);
     VlcLessonPlayer player;
     QSignalSpy errors(&player, &LessonPlayer::errorOccurred);
     QSignalSpy frames(&player, &LessonPlayer::frameChanged);
@@ -373,6 +387,48 @@ void TestPlayer::brokenLinkOnlyReportsAnError()
     // The same player still plays a good link afterwards.
     player.playSingle(video(QStringLiteral("240p")));
     QTRY_COMPARE_WITH_TIMEOUT(player.frame().size(), QSize(426, 240), kWaitMs);
+    player.release();
+}
+
+void TestPlayer::hostileLessonsPlayNothing_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("redirect to a video on this disk") << QStringLiteral("file");
+    QTest::newRow("redirect to a camera") << QStringLiteral("camera");
+    QTest::newRow("a playlist naming a video on this disk") << QStringLiteral("playlist");
+}
+
+// A service (or whoever answers in its name) points a lesson elsewhere: at a video on the
+// student's own disk, or at a capture device. libVLC would open either; it is never asked to.
+void TestPlayer::hostileLessonsPlayNothing()
+{
+    QFETCH(QString, kind);
+    const QString onDisk = videoFile(QStringLiteral("240p"));
+    QVERIFY2(QFile::exists(onDisk), qPrintable(onDisk));
+    qiro::test::FakeService hostile;
+    QVERIFY(hostile.start());
+    hostile.trustInClient();
+    qiro::test::FakeResponse answer = qiro::test::FakeResponse::raw({}, "text/plain", 302);
+    if (kind == QLatin1String("file"))
+        answer.headers = {{"Location", QUrl::fromLocalFile(onDisk).toEncoded()}};
+    else if (kind == QLatin1String("camera"))
+        answer.headers = {{"Location", "v4l2:///dev/video0"}};
+    else
+        answer = qiro::test::FakeResponse::raw("#EXTM3U\n#EXTINF:5,lesson\n" +
+                                                   QUrl::fromLocalFile(onDisk).toEncoded() + "\n",
+                                               "audio/x-mpegurl");
+    hostile.on("GET", QStringLiteral("/lesson.mp4"), answer);
+
+    VlcLessonPlayer player;
+    QSignalSpy frames(&player, &LessonPlayer::frameChanged);
+    player.playSingle(QUrl(hostile.url(QStringLiteral("/lesson.mp4"))));
+    // It ends, one way or the other, without a single picture of the file on disk.
+    QTRY_VERIFY_WITH_TIMEOUT(player.state() == LessonPlayer::Error || player.state() == LessonPlayer::Ended ||
+                                 player.state() == LessonPlayer::Stopped,
+                             kWaitMs);
+    QCOMPARE(frames.count(), 0);
+    QVERIFY(player.frame().isNull());
+    QCOMPARE(player.length(), 0);
     player.release();
 }
 

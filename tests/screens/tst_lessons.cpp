@@ -455,6 +455,13 @@ private Q_SLOTS:
         QTest::newRow("local file link") << QJsonValue(
             QJsonArray{QJsonObject{{"video_info", QJsonObject{{"quality", "sd"}, {"public_name", "360p"}}},
                                    {"video_link", "file:///etc/passwd"}}});
+        // Bytes in the clear could be anything by the time they reach the decoder.
+        QTest::newRow("plain http link") << QJsonValue(
+            QJsonArray{QJsonObject{{"video_info", QJsonObject{{"quality", "sd"}, {"public_name", "360p"}}},
+                                   {"video_link", "http://cdn.example/lesson1/360p.mp4"}}});
+        QTest::newRow("capture device link") << QJsonValue(
+            QJsonArray{QJsonObject{{"video_info", QJsonObject{{"quality", "sd"}, {"public_name", "360p"}}},
+                                   {"video_link", "v4l2:///dev/video0"}}});
         QTest::newRow("no link") << QJsonValue(
             QJsonArray{QJsonObject{{"video_info", QJsonObject{{"quality", "sd"}, {"public_name", "360p"}}}}});
     }

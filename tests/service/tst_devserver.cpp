@@ -1293,10 +1293,11 @@ void TestDevServer::videoRangeRequests()
     QVERIFY(finished.wait(180000));
     QVERIFY2(finished.first().first().toBool(), qPrintable(m_server->media().videoStatus()));
 
-    // The lesson records point at the plain listener.
+    // The lesson records point at the TLS listener, where the client fetches its videos.
     const Answer lessons = api("GET", QStringLiteral("/course/101/section/10101/contents?per_page=50"));
     const QUrl link(lessons.at(QStringLiteral("data/0/vimeoVideoFiles/2/video_link")).toString());
-    QCOMPARE(link.scheme(), QStringLiteral("http"));
+    QCOMPARE(link.scheme(), QStringLiteral("https"));
+    QCOMPARE(link.port(), m_server->siteUrl().port());
     QVERIFY(link.path().endsWith(QLatin1String("/540p.mp4")));
 
     const Answer whole = send("GET", link);

@@ -312,6 +312,11 @@ private:
         m_socket->write(head);
         if (response.stall)
             return; // stays busy: nothing more goes out on this connection
+        if (response.cutAfterBytes >= 0) {
+            m_socket->write(response.body.left(response.cutAfterBytes));
+            m_socket->disconnectFromHost();
+            return;
+        }
         if (response.dripBytes > 0) {
             drip(response.body, response.dripBytes, response.dripIntervalMs, closeAfter);
             return;

@@ -55,6 +55,8 @@ struct FakeResponse
     bool stall = false;                           // send the status line and headers, then nothing more
     bool closeWithoutAnswer = false;              // close the connection instead of answering
     bool hold = false;                            // keep the answer until FakeService::releaseHeld()
+    qsizetype cutAfterBytes = -1;                 // >= 0: promise the whole body, send this much, then
+                                                  //       close the connection (a link that breaks)
     int dripBytes = 0;                            // > 0: send the body in pieces of this many bytes,
     int dripIntervalMs = 0;                       //      one piece every this many milliseconds
 
