@@ -1,8 +1,10 @@
+#include "platform/installer_signature.h"
 #include "platform/installer_trust.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QTest>
+#include <QUrl>
 
 using namespace qiro;
 
@@ -157,6 +159,39 @@ private Q_SLOTS:
         const std::string written =
             zoneIdentifierStream(std::string_view(hostUrl.constData(), hostUrl.size()));
         QCOMPARE(QByteArray::fromStdString(written), stream);
+    }
+
+    // The address the mark names: where the installer came from, and nothing that may be a secret.
+    void hostUrl_data()
+    {
+        QTest::addColumn<QUrl>("source");
+        QTest::addColumn<QString>("hostUrl");
+        QTest::newRow("plain") << QUrl("https://dl.qiro.sd/win/QiroSetup.exe")
+                               << "https://dl.qiro.sd/win/QiroSetup.exe";
+        QTest::newRow("port kept") << QUrl("https://dl.qiro.sd:8443/QiroSetup.exe")
+                                   << "https://dl.qiro.sd:8443/QiroSetup.exe";
+        QTest::newRow("user and password dropped")
+            << QUrl("https://omer:secret@dl.qiro.sd/QiroSetup.exe") << "https://dl.qiro.sd/QiroSetup.exe";
+        QTest::newRow("signed query dropped") << QUrl("https://cdn.example/QiroSetup.exe?X-Sig=abc&exp=9#top")
+                                              << "https://cdn.example/QiroSetup.exe";
+        QTest::newRow("blank encoded")
+            << QUrl("https://dl.qiro.sd/Qiro Setup.exe") << "https://dl.qiro.sd/Qiro%20Setup.exe";
+        QTest::newRow("Arabic host in its ASCII form")
+            << QUrl(QStringLiteral(u"https://مثال.sd/QiroSetup.exe"))
+            << "https://xn--mgbh0fb.sd/QiroSetup.exe";
+        QTest::newRow("http") << QUrl("http://dl.qiro.sd/QiroSetup.exe") << "";
+        QTest::newRow("a local file") << QUrl("file:///C:/Users/omer/QiroSetup.exe") << "";
+        QTest::newRow("nothing") << QUrl() << "";
+    }
+    void hostUrl()
+    {
+        QFETCH(QUrl, source);
+        QFETCH(QString, hostUrl);
+        QCOMPARE(InstallerSignature::hostUrlForZone(source), hostUrl);
+        // What is named is always written whole into the mark.
+        const std::string stream = zoneIdentifierStream(hostUrl.toStdString());
+        QCOMPARE(QString::fromStdString(stream).contains(QStringLiteral("HostUrl=") + hostUrl + "\r\n"),
+                 !hostUrl.isEmpty());
     }
 };
 
