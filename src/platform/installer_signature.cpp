@@ -1,37 +1,71 @@
 #include "platform/installer_signature.h"
 
+#include "deployment.h"
+
+#include <QDir>
+
 #if defined(Q_OS_WIN)
-#include <softpub.h>
-#include <windows.h>
-#include <wintrust.h>
+#include "platform/win32/authenticode.h"
+#include "platform/win32/zone_identifier.h"
 #endif
 
 namespace qiro {
 
-bool installerSignatureTrusted(const QString &path)
+namespace {
+InstallerSignature *g_override = nullptr;
+} // namespace
+
+InstallerSignature::~InstallerSignature() = default;
+
+InstallerVerdict InstallerSignature::check(const QString &path)
 {
 #if defined(Q_OS_WIN)
-    const std::wstring file = path.toStdWString();
-    WINTRUST_FILE_INFO fileInfo{};
-    fileInfo.cbStruct = sizeof(fileInfo);
-    fileInfo.pcwszFilePath = file.c_str();
+    const auto pins = deploymentPins();
+    if (!pins || pins->empty())
+        return InstallerVerdict::NoPublisherConfigured;
+    return win32::verifyAuthenticode(QDir::toNativeSeparators(path).toStdWString(), *pins);
+#else
+    // A Linux system does not run the Windows installer it is handed; there is no signature
+    // check of its own to ask, and the file is handed over as it always was.
+    Q_UNUSED(path);
+    return InstallerVerdict::Trusted;
+#endif
+}
 
-    GUID action = WINTRUST_ACTION_GENERIC_VERIFY_V2;
-    WINTRUST_DATA data{};
-    data.cbStruct = sizeof(data);
-    data.dwUIChoice = WTD_UI_NONE;
-    data.fdwRevocationChecks = WTD_REVOKE_NONE;
-    data.dwUnionChoice = WTD_CHOICE_FILE;
-    data.pFile = &fileInfo;
-    data.dwStateAction = WTD_STATEACTION_VERIFY;
-    const LONG status = WinVerifyTrust(static_cast<HWND>(INVALID_HANDLE_VALUE), &action, &data);
-    data.dwStateAction = WTD_STATEACTION_CLOSE;
-    WinVerifyTrust(static_cast<HWND>(INVALID_HANDLE_VALUE), &action, &data);
-    return status == ERROR_SUCCESS;
+bool InstallerSignature::markFromInternet(const QString &path, const QUrl &source)
+{
+#if defined(Q_OS_WIN)
+    return win32::writeZoneIdentifier(QDir::toNativeSeparators(path).toStdWString(),
+                                      zoneIdentifierStream(hostUrlForZone(source).toStdString()));
 #else
     Q_UNUSED(path);
+    Q_UNUSED(source);
     return true;
 #endif
+}
+
+QString InstallerSignature::hostUrlForZone(const QUrl &source)
+{
+    if (!source.isValid() || source.scheme() != QStringLiteral("https") || source.host().isEmpty())
+        return {};
+    return source.adjusted(QUrl::RemoveUserInfo | QUrl::RemoveQuery | QUrl::RemoveFragment)
+        .toString(QUrl::FullyEncoded);
+}
+
+std::optional<std::vector<Sha256Digest>> InstallerSignature::deploymentPins()
+{
+    return parsePublisherPins(deployment::kInstallerPublisherPins);
+}
+
+InstallerSignature &InstallerSignature::instance()
+{
+    static InstallerSignature system;
+    return g_override ? *g_override : system;
+}
+
+void InstallerSignature::setInstance(InstallerSignature *signature)
+{
+    g_override = signature;
 }
 
 } // namespace qiro

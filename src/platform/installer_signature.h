@@ -1,12 +1,40 @@
 #pragma once
 
+#include "platform/installer_trust.h"
+
 #include <QString>
+#include <QUrl>
 
 namespace qiro {
 
-// Whether the downloaded installer may be handed to the system. On Windows its Authenticode
-// signature must verify (WinVerifyTrust); elsewhere the system has no such check and the
-// installer is not something it would run, so it is handed over as it is.
-[[nodiscard]] bool installerSignatureTrusted(const QString &path);
+// Whether a downloaded installer may be handed to the system, and the mark that says where it
+// came from. Tests install their own to drive every outcome.
+class InstallerSignature
+{
+public:
+    virtual ~InstallerSignature();
+
+    // On Windows: the Authenticode signature, with revocation checked for the whole chain, and the
+    // publisher pinned to the deployment's list (an empty list refuses everything). Elsewhere the
+    // system does not run a downloaded Windows installer when it is handed over (it opens it in
+    // whatever program the file type belongs to, if any), so it is handed over as it is: Trusted.
+    [[nodiscard]] virtual InstallerVerdict check(const QString &path);
+
+    // Marks the file as downloaded from the internet (Windows: the "Zone.Identifier" stream, zone 3,
+    // naming hostUrlForZone(source)), so that the system warns and checks as it does for any
+    // download. Nothing to write elsewhere. False when the mark could not be written.
+    virtual bool markFromInternet(const QString &path, const QUrl &source);
+
+    // The address the mark names: an https address without user, password, query or fragment,
+    // which may carry a token; empty (the mark then names none) for anything else.
+    [[nodiscard]] static QString hostUrlForZone(const QUrl &source);
+
+    // The deployment's publisher pins; nothing when the setting is malformed.
+    [[nodiscard]] static std::optional<std::vector<Sha256Digest>> deploymentPins();
+
+    [[nodiscard]] static InstallerSignature &instance();
+    // Replaces the process-wide instance (not owned); nullptr restores the system's.
+    static void setInstance(InstallerSignature *signature);
+};
 
 } // namespace qiro

@@ -1,17 +1,57 @@
 #include "platform/link_stream.h"
 
-#include <QCryptographicHash>
 #include <QDir>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QStandardPaths>
 #include <QTimer>
 #include <algorithm>
+
+#if defined(Q_OS_WIN)
+#include "platform/win32/user_identity.h"
+#else
+#include <unistd.h>
+#endif
 
 namespace qiro {
 
 namespace {
 // A link is a short text; anything longer is not one of ours and is not read further.
 constexpr qint64 kMaxLinkBytes = 4096;
+
+#if !defined(Q_OS_WIN)
+constexpr QFileDevice::Permissions kOthersBits = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                                 QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                                 QFileDevice::WriteOther | QFileDevice::ExeOther;
+
+// A folder that is this user's and that no one else may enter or write in.
+bool isPrivateFolder(const QString &path)
+{
+    const QFileInfo folder(path);
+    return folder.isDir() && !folder.isSymLink() && folder.ownerId() == uint(geteuid()) &&
+           !(folder.permissions() & kOthersBits);
+}
+
+// Where the socket lies: the session's runtime folder ($XDG_RUNTIME_DIR, which only the user can
+// enter; Qt makes one in the temporary folder, checked the same way, where the session has none),
+// else a folder of the program's own under the user's data folder. Never the shared temporary
+// folder itself, where anyone could take the name first. Empty when there is no private folder.
+QString privateSocketFolder()
+{
+    const QString runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+    if (!runtime.isEmpty() && isPrivateFolder(runtime))
+        return runtime;
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+    if (data.isEmpty())
+        return {};
+    const QString own = data + QStringLiteral("/qiro/run");
+    if (!QDir().mkpath(own))
+        return {};
+    QFile::setPermissions(own, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return isPrivateFolder(own) ? own : QString();
+}
+#endif
 } // namespace
 
 LinkStream::LinkStream(QString serverName, QObject *parent)
@@ -24,9 +64,16 @@ LinkStream::~LinkStream() = default;
 QString LinkStream::defaultServerName()
 {
     // Per user: two people on one machine each get their own instance.
-    const QByteArray user = QDir::homePath().toUtf8();
-    return QStringLiteral("qiro-links-") +
-           QString::fromLatin1(QCryptographicHash::hash(user, QCryptographicHash::Sha256).toHex().left(16));
+#if defined(Q_OS_WIN)
+    // Pipe names are one namespace for the whole machine; the user's SID keeps them apart.
+    // Anyone may know a SID, so a pipe of that name is also checked to be this user's before a
+    // link is handed to it (forwardToRunningInstance).
+    const std::wstring sid = win32::currentUserSid();
+    return sid.empty() ? QString() : QStringLiteral("qiro-links-") + QString::fromStdWString(sid);
+#else
+    const QString folder = privateSocketFolder();
+    return folder.isEmpty() ? QString() : folder + QStringLiteral("/qiro-links");
+#endif
 }
 
 bool LinkStream::isQiroLink(const QString &text)
@@ -48,10 +95,17 @@ QString LinkStream::linkFromArguments(const QStringList &arguments)
 
 bool LinkStream::forwardToRunningInstance(const QString &link, int timeoutMs) const
 {
+    if (m_serverName.isEmpty())
+        return false;
     QLocalSocket socket;
     socket.connectToServer(m_serverName);
     if (!socket.waitForConnected(timeoutMs))
         return false;
+#if defined(Q_OS_WIN)
+    // A pipe another account made first under this user's name is not ours.
+    if (!win32::pipeServerIsCurrentUser(reinterpret_cast<void *>(socket.socketDescriptor())))
+        return false;
+#endif
     socket.write(link.toUtf8() + '\n');
     if (!socket.waitForBytesWritten(timeoutMs))
         return false;
@@ -65,6 +119,9 @@ bool LinkStream::listen()
 {
     if (m_server)
         return true;
+    // No private place for the socket: this instance runs on its own.
+    if (m_serverName.isEmpty())
+        return false;
     {
         // Ask first: listening would silently take the name over from a running instance.
         QLocalSocket probe;

@@ -20,7 +20,9 @@ public:
     explicit LinkStream(QString serverName = defaultServerName(), QObject *parent = nullptr);
     ~LinkStream() override;
 
-    // The per-user socket name.
+    // The per-user socket: on Windows a pipe named after the user's SID; elsewhere the full path
+    // of a socket in a folder only the user can enter (the runtime folder, $XDG_RUNTIME_DIR).
+    // Empty when there is no such place: nothing is then listened on or handed over.
     [[nodiscard]] static QString defaultServerName();
     // The "qiro:" link among the program's arguments (the first after the program), if any.
     [[nodiscard]] static QString linkFromArguments(const QStringList &arguments);

@@ -13,6 +13,8 @@ Rectangle {
     required property UpdateDownloadViewState screen
     readonly property InstallerDownload download: screen.download
     readonly property bool failed: view.download !== null && view.download.failed
+    // The file is complete, but the installer check refused it: it says why.
+    readonly property bool refused: view.download !== null && view.download.unverified
 
     width: Math.max(300, (Window.window ? Window.window.width : 800) * 0.5)
     height: 250
@@ -49,25 +51,28 @@ Rectangle {
         Text {
             textFormat: Text.PlainText
             Layout.alignment: Qt.AlignHCenter
-            text: "\ue62a"
+            // "system_update", or "warning" for a refused file.
+            text: view.refused ? "\ue002" : "\ue62a"
             font.family: Ui.iconFont
             font.pixelSize: 40
-            color: Ui.deepOrangeAccent
+            color: view.refused ? Ui.error : Ui.deepOrangeAccent
         }
         Text {
+            objectName: "downloadOutcome"
             textFormat: Text.PlainText
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
-            text: view.download && view.download.unverified ? Ui.t("update_not_verified")
-                                                             : Ui.t("download_complete_msg")
+            text: view.refused ? view.download.refusalText : Ui.t("download_complete_msg")
             font.family: Ui.fontFamily
             font.pixelSize: 16
             color: "black"
         }
         Rectangle {
+            objectName: "installButton"
             Layout.alignment: Qt.AlignHCenter
-            visible: !(view.download && view.download.unverified)
+            // A refused file is not offered again, unless its check could not be finished.
+            visible: !view.refused || view.download.checkAgainOffered
             Layout.minimumWidth: 88
             Layout.preferredWidth: Math.max(88, installLabel.implicitWidth + 32)
             Layout.preferredHeight: 36
@@ -78,7 +83,7 @@ Rectangle {
                 id: installLabel
                 textFormat: Text.PlainText
                 anchors.centerIn: parent
-                text: Ui.t("install_update")
+                text: view.refused ? Ui.t("try_again") : Ui.t("install_update")
                 color: "white"
                 font.family: Ui.fontFamily
                 font.pixelSize: 16

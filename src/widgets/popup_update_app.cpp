@@ -2,12 +2,14 @@
 
 #include "app/my_app.h"
 #include "app/view_url.h"
+#include "language/translations.h"
 #include "platform/desktop_services.h"
 #include "platform/installer_signature.h"
 #include "services/networking.h"
 #include "utilities/json_number.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
@@ -39,6 +41,11 @@ bool isReservedDeviceName(const QString &name)
 InstallerDownload::InstallerDownload(QString appPath, qint64 appSize, QObject *parent)
     : QObject(parent), m_appPath(std::move(appPath)), m_appSize(appSize)
 {
+    // The reason of a refusal is shown in the language of the moment.
+    connect(Translations::notifier(), &TranslationsNotifier::changed, this, [this] {
+        if (m_verdict)
+            Q_EMIT changed();
+    });
 }
 
 InstallerDownload::~InstallerDownload()
@@ -203,12 +210,43 @@ void InstallerDownload::openInstaller()
 {
     if (m_filePath.isEmpty() || m_downloading || m_failed)
         return;
-    if (!installerSignatureTrusted(m_filePath)) {
-        m_unverified = true;
-        Q_EMIT changed();
+    InstallerSignature &signature = InstallerSignature::instance();
+    // The mark goes on before anything else, so the file in the documents folder says it came
+    // from the internet whatever the check finds and whoever opens it later. A volume that cannot
+    // hold the mark (FAT) does not stop the update: the signature check below is what decides.
+    signature.markFromInternet(m_filePath, QUrl(m_appPath, QUrl::StrictMode));
+    m_verdict = signature.check(m_filePath);
+    // A file refused for what it is would be refused again: it goes, so that the next update
+    // downloads afresh instead of finding it complete and stopping there for ever. One whose
+    // check could not be finished stays, to be checked again.
+    if (*m_verdict == InstallerVerdict::Untrusted || *m_verdict == InstallerVerdict::PublisherNotPinned ||
+        *m_verdict == InstallerVerdict::Revoked)
+        QFile::remove(m_filePath);
+    Q_EMIT changed();
+    if (*m_verdict != InstallerVerdict::Trusted)
         return;
-    }
     DesktopServices::instance().openUrl(QUrl::fromLocalFile(m_filePath));
+}
+
+QString InstallerDownload::refusalText() const
+{
+    if (!m_verdict)
+        return {};
+    switch (*m_verdict) {
+    case InstallerVerdict::Trusted:
+        return {};
+    case InstallerVerdict::Untrusted:
+        return Translations::text(QStringLiteral("update_not_verified"));
+    case InstallerVerdict::PublisherNotPinned:
+        return Translations::text(QStringLiteral("update_not_our_publisher"));
+    case InstallerVerdict::NoPublisherConfigured:
+        return Translations::text(QStringLiteral("update_no_publisher"));
+    case InstallerVerdict::Revoked:
+        return Translations::text(QStringLiteral("update_certificate_revoked"));
+    case InstallerVerdict::RevocationUnchecked:
+        return Translations::text(QStringLiteral("update_revocation_unchecked"));
+    }
+    return Translations::text(QStringLiteral("update_not_verified"));
 }
 
 PopupUpdateAppWidget::PopupUpdateAppWidget(MyApp &app, const QJsonValue &updateResponse, QObject *parent)

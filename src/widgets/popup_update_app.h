@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/screen.h"
+#include "platform/installer_trust.h"
 
 #include <QJsonValue>
 #include <QNetworkReply>
@@ -8,6 +9,7 @@
 #include <QSaveFile>
 #include <QtQml/qqmlregistration.h>
 #include <memory>
+#include <optional>
 
 namespace qiro {
 
@@ -28,8 +30,13 @@ class InstallerDownload : public QObject
     // The download could not start or ended without a complete file; it is no longer running
     // (downloading is false) until it is tried again.
     Q_PROPERTY(bool failed READ failed NOTIFY changed)
-    // The file is complete but its signature could not be verified: it is not opened.
+    // The file is complete but was refused by the installer check: it is not opened.
     Q_PROPERTY(bool unverified READ unverified NOTIFY changed)
+    // Why it was refused, in the current language ("" while nothing was refused).
+    Q_PROPERTY(QString refusalText READ refusalText NOTIFY changed)
+    // The refusal may pass on another try (whether a certificate was revoked could not be learnt,
+    // as without a connection): "install_update" checks again.
+    Q_PROPERTY(bool checkAgainOffered READ checkAgainOffered NOTIFY changed)
 
 public:
     InstallerDownload(QString appPath, qint64 appSize, QObject *parent = nullptr);
@@ -54,7 +61,14 @@ public:
     [[nodiscard]] double progressFraction() const { return m_progressFraction; }
     [[nodiscard]] QString filePath() const { return m_filePath; }
     [[nodiscard]] bool failed() const { return m_failed; }
-    [[nodiscard]] bool unverified() const { return m_unverified; }
+    [[nodiscard]] bool unverified() const { return m_verdict && *m_verdict != InstallerVerdict::Trusted; }
+    [[nodiscard]] QString refusalText() const;
+    [[nodiscard]] bool checkAgainOffered() const
+    {
+        return m_verdict == InstallerVerdict::RevocationUnchecked;
+    }
+    // What the last check of the file found; nothing before the first.
+    [[nodiscard]] std::optional<InstallerVerdict> verdict() const { return m_verdict; }
 
 Q_SIGNALS:
     void changed();
@@ -76,7 +90,7 @@ private:
     double m_progressFraction = 0;
     QString m_filePath;
     bool m_failed = false;
-    bool m_unverified = false;
+    std::optional<InstallerVerdict> m_verdict;
     qint64 m_received = 0;
     std::unique_ptr<QSaveFile> m_file;
     QPointer<QNetworkReply> m_reply;

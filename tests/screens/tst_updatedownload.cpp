@@ -1,5 +1,7 @@
 #include "app/my_app.h"
+#include "language/translations.h"
 #include "platform/desktop_services.h"
+#include "platform/installer_signature.h"
 #include "services/networking.h"
 #include "support/app_fixture.h"
 #include "support/fake_service.h"
@@ -7,9 +9,11 @@
 #include "widgets/popup_update_app.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QJsonObject>
 #include <QScopeGuard>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -27,7 +31,46 @@ QByteArray installerBytes(int size)
     return bytes;
 }
 
+// The installer check, scripted: what it is asked, in order, and what the student's system had
+// been asked to open by then.
+class ScriptedSignature final : public InstallerSignature
+{
+public:
+    explicit ScriptedSignature(const RecordingDesktop &desktop) : m_desktop(desktop)
+    {
+        InstallerSignature::setInstance(this);
+    }
+    ~ScriptedSignature() override { InstallerSignature::setInstance(nullptr); }
+
+    InstallerVerdict check(const QString &path) override
+    {
+        calls << QStringLiteral("check %1, %2 opened").arg(path).arg(m_desktop.opened.size());
+        return verdict;
+    }
+    bool markFromInternet(const QString &path, const QUrl &source) override
+    {
+        calls << QStringLiteral("mark %1 from %2, %3 opened")
+                     .arg(path, source.toString())
+                     .arg(m_desktop.opened.size());
+        return true;
+    }
+
+    InstallerVerdict verdict = InstallerVerdict::Trusted;
+    QStringList calls;
+
+private:
+    const RecordingDesktop &m_desktop;
+};
+
+void loadLanguage(const QString &language)
+{
+    Translations::setAssetRoot(QStringLiteral(QIRO_SOURCE_DIR "/assets"));
+    Translations::load(Locale{language, QString()});
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(qiro::InstallerVerdict)
 
 class TestUpdateDownload : public QObject
 {
@@ -334,6 +377,216 @@ private Q_SLOTS:
         QVERIFY(!download->failed());
         QCOMPARE(documentsContent(), QStringList({"QiroSetup.exe"}));
         QCOMPARE(m_fixture.desktop().opened, QList<QUrl>({QUrl::fromLocalFile(download->filePath())}));
+    }
+
+    // Each refusal of the installer check: the student is told why, in the language of the
+    // moment, nothing is handed to the system, and a file refused for what it is does not stay.
+    void aRefusedInstallerIsNotOpened_data()
+    {
+        QTest::addColumn<InstallerVerdict>("verdict");
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("reason"); // the text key the student reads
+        QTest::addColumn<bool>("fileKept");
+        QTest::addColumn<bool>("checkAgain");
+        QTest::newRow("unsigned or untrusted, Arabic") << InstallerVerdict::Untrusted << "ar"
+                                                       << "update_not_verified" << false << false;
+        QTest::newRow("unsigned or untrusted, English") << InstallerVerdict::Untrusted << "en"
+                                                        << "update_not_verified" << false << false;
+        QTest::newRow("another publisher, Arabic") << InstallerVerdict::PublisherNotPinned << "ar"
+                                                   << "update_not_our_publisher" << false << false;
+        QTest::newRow("another publisher, English") << InstallerVerdict::PublisherNotPinned << "en"
+                                                    << "update_not_our_publisher" << false << false;
+        QTest::newRow("no publisher configured, Arabic") << InstallerVerdict::NoPublisherConfigured << "ar"
+                                                         << "update_no_publisher" << true << false;
+        QTest::newRow("no publisher configured, English") << InstallerVerdict::NoPublisherConfigured << "en"
+                                                          << "update_no_publisher" << true << false;
+        QTest::newRow("revoked, Arabic") << InstallerVerdict::Revoked << "ar"
+                                         << "update_certificate_revoked" << false << false;
+        QTest::newRow("revoked, English") << InstallerVerdict::Revoked << "en"
+                                          << "update_certificate_revoked" << false << false;
+        QTest::newRow("revocation unknown, offline, Arabic") << InstallerVerdict::RevocationUnchecked << "ar"
+                                                             << "update_revocation_unchecked" << true << true;
+        QTest::newRow("revocation unknown, offline, English")
+            << InstallerVerdict::RevocationUnchecked << "en"
+            << "update_revocation_unchecked" << true << true;
+    }
+    void aRefusedInstallerIsNotOpened()
+    {
+        QFETCH(InstallerVerdict, verdict);
+        QFETCH(QString, language);
+        QFETCH(QString, reason);
+        QFETCH(bool, fileKept);
+        QFETCH(bool, checkAgain);
+        loadLanguage(language);
+        ScriptedSignature signature(m_fixture.desktop());
+        signature.verdict = verdict;
+        const QByteArray bytes = installerBytes(3000);
+        m_service->on("GET", QStringLiteral("/files/QiroSetup.exe"),
+                      FakeResponse::raw(bytes, "application/octet-stream"));
+        const QString address = m_service->url(QStringLiteral("/files/QiroSetup.exe"));
+        InstallerDownload download(address, bytes.size());
+        QSignalSpy finished(&download, &InstallerDownload::finished);
+        download.start();
+        QVERIFY(finished.wait());
+
+        QVERIFY(!download.downloading());
+        QVERIFY(!download.failed());
+        QVERIFY(download.unverified());
+        QCOMPARE(download.verdict(), std::optional<InstallerVerdict>(verdict));
+        const QString shown = download.refusalText();
+        QCOMPARE(shown, Translations::text(reason));
+        QVERIFY2(!shown.startsWith(QStringLiteral("** ")), qPrintable(shown));
+        QCOMPARE(download.checkAgainOffered(), checkAgain);
+        QVERIFY(m_fixture.desktop().opened.isEmpty());
+        // Marked first, then checked, and nothing opened on the way.
+        const QString path = download.filePath();
+        QCOMPARE(signature.calls, QStringList({QStringLiteral("mark %1 from %2, 0 opened").arg(path, address),
+                                               QStringLiteral("check %1, 0 opened").arg(path)}));
+        QCOMPARE(QFileInfo::exists(path), fileKept);
+
+        // "install_update" again (the view offers it only where a second check may pass) checks
+        // again and still opens nothing.
+        download.openInstaller();
+        QCOMPARE(signature.calls.size(), 4);
+        QVERIFY(m_fixture.desktop().opened.isEmpty());
+        QVERIFY(download.unverified());
+    }
+
+    // Every reason reads differently, in both languages, and none is the "downloaded" message.
+    void everyRefusalHasItsOwnText_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("Arabic") << "ar";
+        QTest::newRow("English") << "en";
+    }
+    void everyRefusalHasItsOwnText()
+    {
+        QFETCH(QString, language);
+        loadLanguage(language);
+        ScriptedSignature signature(m_fixture.desktop());
+        QDir().mkpath(m_fixture.desktop().documentsFolder());
+        QStringList texts;
+        for (InstallerVerdict verdict : {InstallerVerdict::Untrusted, InstallerVerdict::PublisherNotPinned,
+                                         InstallerVerdict::NoPublisherConfigured, InstallerVerdict::Revoked,
+                                         InstallerVerdict::RevocationUnchecked}) {
+            QFile earlier(m_fixture.desktop().documentsFolder() + QStringLiteral("/QiroSetup.exe"));
+            QVERIFY(earlier.open(QIODevice::WriteOnly));
+            earlier.write(installerBytes(100));
+            earlier.close();
+            signature.verdict = verdict;
+            InstallerDownload download(m_service->url(QStringLiteral("/files/QiroSetup.exe")), 100);
+            download.start();
+            QVERIFY(download.unverified());
+            texts << download.refusalText();
+        }
+        const QString complete = Translations::text(QStringLiteral("download_complete_msg"));
+        for (const QString &text : std::as_const(texts)) {
+            QVERIFY2(!text.trimmed().isEmpty() && !text.startsWith(QStringLiteral("** ")), qPrintable(text));
+            QVERIFY(text != complete);
+        }
+        QCOMPARE(QSet<QString>(texts.cbegin(), texts.cend()).size(), texts.size());
+        QVERIFY(m_fixture.desktop().opened.isEmpty());
+    }
+
+    // The reason follows a change of language while it is shown.
+    void theReasonFollowsTheLanguage()
+    {
+        loadLanguage(QStringLiteral("ar"));
+        ScriptedSignature signature(m_fixture.desktop());
+        signature.verdict = InstallerVerdict::Revoked;
+        QDir().mkpath(m_fixture.desktop().documentsFolder());
+        QFile earlier(m_fixture.desktop().documentsFolder() + QStringLiteral("/QiroSetup.exe"));
+        QVERIFY(earlier.open(QIODevice::WriteOnly));
+        earlier.write(installerBytes(100));
+        earlier.close();
+        InstallerDownload download(m_service->url(QStringLiteral("/files/QiroSetup.exe")), 100);
+        download.start();
+        const QString arabic = download.refusalText();
+        QSignalSpy changed(&download, &InstallerDownload::changed);
+        loadLanguage(QStringLiteral("en"));
+        QVERIFY(!changed.isEmpty());
+        QCOMPARE(download.refusalText(), Translations::text(QStringLiteral("update_certificate_revoked")));
+        QVERIFY(download.refusalText() != arabic);
+    }
+
+    // Without a connection, whether the certificate was revoked cannot be learnt: the file waits,
+    // and once the check can be made "install_update" opens it, with no second download.
+    void aCheckThatCouldNotFinishIsMadeAgain()
+    {
+        loadLanguage(QStringLiteral("en"));
+        ScriptedSignature signature(m_fixture.desktop());
+        signature.verdict = InstallerVerdict::RevocationUnchecked;
+        const QByteArray bytes = installerBytes(2000);
+        m_service->on("GET", QStringLiteral("/files/QiroSetup.exe"),
+                      FakeResponse::raw(bytes, "application/octet-stream"));
+        InstallerDownload download(m_service->url(QStringLiteral("/files/QiroSetup.exe")), bytes.size());
+        QSignalSpy finished(&download, &InstallerDownload::finished);
+        download.start();
+        QVERIFY(finished.wait());
+        QVERIFY(download.unverified());
+        QVERIFY(download.checkAgainOffered());
+        QVERIFY(m_fixture.desktop().opened.isEmpty());
+
+        signature.verdict = InstallerVerdict::Trusted;
+        download.openInstaller();
+        QVERIFY(!download.unverified());
+        QVERIFY(!download.checkAgainOffered());
+        QCOMPARE(download.refusalText(), QString());
+        QCOMPARE(m_fixture.desktop().opened, QList<QUrl>({QUrl::fromLocalFile(download.filePath())}));
+        QCOMPARE(m_service->requestCount(), 1);
+    }
+
+    // A file refused for what it is does not block later updates: the next "update_now" downloads
+    // afresh instead of taking it for a complete earlier download.
+    void aRefusedFileIsDownloadedAfresh()
+    {
+        ScriptedSignature signature(m_fixture.desktop());
+        signature.verdict = InstallerVerdict::Untrusted;
+        QDir().mkpath(m_fixture.desktop().documentsFolder());
+        QFile tampered(m_fixture.desktop().documentsFolder() + QStringLiteral("/QiroSetup.exe"));
+        QVERIFY(tampered.open(QIODevice::WriteOnly));
+        tampered.write(QByteArray(1000, 'x'));
+        tampered.close();
+        {
+            InstallerDownload download(m_service->url(QStringLiteral("/files/QiroSetup.exe")), 1000);
+            download.start();
+            QVERIFY(download.unverified());
+        }
+        QCOMPARE(documentsContent(), QStringList());
+
+        signature.verdict = InstallerVerdict::Trusted;
+        const QByteArray bytes = installerBytes(1000);
+        m_service->on("GET", QStringLiteral("/files/QiroSetup.exe"),
+                      FakeResponse::raw(bytes, "application/octet-stream"));
+        InstallerDownload download(m_service->url(QStringLiteral("/files/QiroSetup.exe")), 1000);
+        QSignalSpy finished(&download, &InstallerDownload::finished);
+        download.start();
+        QVERIFY(finished.wait());
+        QCOMPARE(m_service->requestCount(), 1);
+        QFile file(download.filePath());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), bytes);
+        QCOMPARE(m_fixture.desktop().opened.size(), 1);
+    }
+
+    // The mark goes on a trusted file too, before the system is asked to open it, and an earlier
+    // complete download is marked as well.
+    void aTrustedInstallerIsMarkedThenOpened()
+    {
+        ScriptedSignature signature(m_fixture.desktop());
+        QDir().mkpath(m_fixture.desktop().documentsFolder());
+        QFile earlier(m_fixture.desktop().documentsFolder() + QStringLiteral("/QiroSetup.exe"));
+        QVERIFY(earlier.open(QIODevice::WriteOnly));
+        earlier.write(installerBytes(100));
+        earlier.close();
+        const QString address = m_service->url(QStringLiteral("/files/QiroSetup.exe"));
+        InstallerDownload download(address, 100);
+        download.start();
+        const QString path = download.filePath();
+        QCOMPARE(signature.calls, QStringList({QStringLiteral("mark %1 from %2, 0 opened").arg(path, address),
+                                               QStringLiteral("check %1, 0 opened").arg(path)}));
+        QCOMPARE(m_fixture.desktop().opened, QList<QUrl>({QUrl::fromLocalFile(path)}));
+        QVERIFY(!download.unverified());
     }
 
     void updateNowOpensTheDownloadView()

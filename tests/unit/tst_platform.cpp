@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -14,6 +15,31 @@ using namespace qiro;
 class TestPlatform : public QObject
 {
     Q_OBJECT
+
+    // Puts an environment variable back as it was, set or not, when it goes out of scope.
+    struct RestoredEnvironment
+    {
+        explicit RestoredEnvironment(const char *name)
+            : name(name), wasSet(qEnvironmentVariableIsSet(name)), value(qgetenv(name))
+        {
+        }
+        ~RestoredEnvironment()
+        {
+            if (wasSet)
+                qputenv(name, value);
+            else
+                qunsetenv(name);
+        }
+        const char *name;
+        bool wasSet;
+        QByteArray value;
+    };
+
+    static QFileDevice::Permissions othersBits()
+    {
+        return QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
+               QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+    }
 
 private Q_SLOTS:
     void windowsCommandQuotesThePath()
@@ -109,6 +135,118 @@ private Q_SLOTS:
         QVERIFY(second.forwardToRunningInstance(QStringLiteral("qiro://pay/success?tx=42")));
         QVERIFY(received.wait());
         QCOMPARE(received.takeFirst().first().toString(), QStringLiteral("qiro://pay/success?tx=42"));
+    }
+
+    // Each session's runtime folder holds its own socket: two folders, two servers, and a link
+    // handed to one never reaches the other.
+    void theLinkSocketLiesInTheRuntimeFolder()
+    {
+#if defined(Q_OS_WIN)
+        QSKIP("the pipe is named after the user's SID on Windows");
+#else
+        const RestoredEnvironment runtime("XDG_RUNTIME_DIR");
+        QTemporaryDir first;
+        QTemporaryDir second;
+        QVERIFY(first.isValid() && second.isValid());
+
+        qputenv("XDG_RUNTIME_DIR", first.path().toUtf8());
+        const QString firstName = LinkStream::defaultServerName();
+        QCOMPARE(QFileInfo(firstName).absolutePath(), first.path());
+        LinkStream firstStream(firstName);
+        QVERIFY(firstStream.listen());
+
+        qputenv("XDG_RUNTIME_DIR", second.path().toUtf8());
+        const QString secondName = LinkStream::defaultServerName();
+        QCOMPARE(QFileInfo(secondName).absolutePath(), second.path());
+        LinkStream secondStream(secondName);
+        // The first session's instance does not keep the second's from listening.
+        QVERIFY(secondStream.listen());
+
+        // Only the user may connect to either socket.
+        for (const QString &socket : {firstName, secondName}) {
+            QVERIFY2(QFileInfo::exists(socket), qPrintable(socket));
+            QCOMPARE(QFile::permissions(socket) & othersBits(), QFileDevice::Permissions());
+        }
+
+        QSignalSpy toFirst(&firstStream, &LinkStream::linkReceived);
+        QSignalSpy toSecond(&secondStream, &LinkStream::linkReceived);
+        firstStream.setReady();
+        secondStream.setReady();
+        QVERIFY(LinkStream(secondName).forwardToRunningInstance(QStringLiteral("qiro://second")));
+        QVERIFY(toSecond.wait());
+        QVERIFY(LinkStream(firstName).forwardToRunningInstance(QStringLiteral("qiro://first")));
+        QVERIFY(toFirst.wait());
+        QCOMPARE(toFirst.size(), 1);
+        QCOMPARE(toFirst.first().first().toString(), QStringLiteral("qiro://first"));
+        QCOMPARE(toSecond.size(), 1);
+        QCOMPARE(toSecond.first().first().toString(), QStringLiteral("qiro://second"));
+#endif
+    }
+
+    // Wherever the session gives no usable runtime folder, the socket still lies in a folder only
+    // the user can enter, never in the shared temporary folder, and links still pass.
+    void theLinkSocketFallsBackToAPrivateFolder_data()
+    {
+        QTest::addColumn<QString>("runtime");      // "unset", "open to all", or "private"
+        QTest::addColumn<bool>("qtRuntimeUsable"); // whether Qt's own fallback folder can be made
+        QTest::newRow("no runtime folder") << "unset" << true;
+        QTest::newRow("no runtime folder, none can be made") << "unset" << false;
+        QTest::newRow("a runtime folder anyone may enter") << "open to all" << true;
+        QTest::newRow("a runtime folder that is a file") << "a file" << false;
+    }
+    void theLinkSocketFallsBackToAPrivateFolder()
+    {
+#if defined(Q_OS_WIN)
+        QSKIP("the pipe is named after the user's SID on Windows");
+#else
+        QFETCH(QString, runtime);
+        QFETCH(bool, qtRuntimeUsable);
+        const RestoredEnvironment runtimeBefore("XDG_RUNTIME_DIR");
+        const RestoredEnvironment tmpBefore("TMPDIR");
+        const RestoredEnvironment dataBefore("XDG_DATA_HOME");
+        QTemporaryDir shared; // the shared temporary folder, as this case sees it
+        QTemporaryDir data;
+        QVERIFY(shared.isValid() && data.isValid());
+        QVERIFY(QFile::setPermissions(shared.path(), QFileDevice::Permissions(0x7777)));
+        qputenv("TMPDIR", shared.path().toUtf8());
+        qputenv("XDG_DATA_HOME", data.path().toUtf8());
+        if (!qtRuntimeUsable) {
+            // Where Qt would make a runtime folder of its own, something else stands.
+            QFile marker(shared.filePath(QStringLiteral("marker")));
+            QVERIFY(marker.open(QIODevice::WriteOnly));
+            marker.close();
+            QFile squatter(shared.filePath(QStringLiteral("runtime-") + QFileInfo(marker).owner()));
+            QVERIFY(squatter.open(QIODevice::WriteOnly));
+        }
+        const QString given = shared.filePath(QStringLiteral("given"));
+        if (runtime == QStringLiteral("unset")) {
+            qunsetenv("XDG_RUNTIME_DIR");
+        } else if (runtime == QStringLiteral("open to all")) {
+            QVERIFY(QDir().mkpath(given));
+            QVERIFY(QFile::setPermissions(given, QFileDevice::Permissions(0x7777)));
+            qputenv("XDG_RUNTIME_DIR", given.toUtf8());
+        } else {
+            QFile file(given);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            qputenv("XDG_RUNTIME_DIR", given.toUtf8());
+        }
+
+        const QString name = LinkStream::defaultServerName();
+        QVERIFY2(name.startsWith(QLatin1Char('/')), qPrintable(name));
+        const QFileInfo folder(QFileInfo(name).absolutePath());
+        QVERIFY2(folder.absoluteFilePath() != shared.path(), qPrintable(name));
+        QVERIFY(folder.isDir());
+        QCOMPARE(folder.ownerId(), QFileInfo(data.path()).ownerId());
+        QCOMPARE(folder.permissions() & othersBits(), QFileDevice::Permissions());
+
+        LinkStream stream(name);
+        QVERIFY(stream.listen());
+        QSignalSpy received(&stream, &LinkStream::linkReceived);
+        stream.setReady();
+        QVERIFY(LinkStream(name).forwardToRunningInstance(QStringLiteral("qiro://pay/success?tx=7")));
+        QVERIFY(received.wait());
+        QCOMPARE(received.first().first().toString(), QStringLiteral("qiro://pay/success?tx=7"));
+#endif
     }
 
     void nobodyListening()

@@ -1,6 +1,8 @@
 #include "app/my_app.h"
 #include "app/url_guard.h"
 #include "language/translations.h"
+#include "platform/desktop_services.h"
+#include "platform/installer_signature.h"
 #include "screens/introduction_page.h"
 #include "screens/loading_screen.h"
 #include "screens/navigation_home_screen.h"
@@ -15,6 +17,7 @@
 #include "widgets/popup_update_app.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
@@ -257,6 +260,50 @@ private Q_SLOTS:
                                             Translations::text(QStringLiteral("downloading")));
         }));
         m_harness.shoot(language + QStringLiteral("-update-download-failed"));
+
+        // A complete installer the check refused: the reason, and "try_again" only where a second
+        // check may pass (no connection to learn whether its certificate was revoked).
+        nav.pop();
+        struct RefusingSignature final : InstallerSignature
+        {
+            InstallerVerdict check(const QString &) override { return verdict; }
+            bool markFromInternet(const QString &, const QUrl &) override { return true; }
+            InstallerVerdict verdict = InstallerVerdict::RevocationUnchecked;
+        } refusing;
+        InstallerSignature::setInstance(&refusing);
+        const auto restoreSignature = qScopeGuard([] { InstallerSignature::setInstance(nullptr); });
+        const QString documents = DesktopServices::instance().documentsFolder();
+        QVERIFY(QDir().mkpath(documents));
+        for (const InstallerVerdict verdict :
+             {InstallerVerdict::RevocationUnchecked, InstallerVerdict::Revoked}) {
+            refusing.verdict = verdict;
+            QFile installer(documents + QStringLiteral("/QiroSetup.exe"));
+            QVERIFY(installer.open(QIODevice::WriteOnly));
+            installer.write(QByteArray(64, 'x'));
+            installer.close();
+            auto *refused =
+                new InstallerDownload(QStringLiteral("https://dl.qiro.sd/QiroSetup.exe"), 64, &app);
+            refused->start();
+            QVERIFY(refused->unverified());
+            nav.push(new UpdateDownloadView(refused), QStringLiteral("update-download"));
+            settle();
+            const bool offline = verdict == InstallerVerdict::RevocationUnchecked;
+            const QString reason = Translations::text(offline ? QStringLiteral("update_revocation_unchecked")
+                                                              : QStringLiteral("update_certificate_revoked"));
+            QQuickItem *outcome = findItem(root, nullptr, QStringLiteral("downloadOutcome"));
+            QVERIFY(outcome && outcome->isVisible());
+            QCOMPARE(outcome->property("text").toString(), reason);
+            QCOMPARE(shownNamed(QStringLiteral("installButton")), offline);
+            if (offline) {
+                QVERIFY(findItemIf(root, [](QQuickItem *item) {
+                    return item->isVisible() && item->property("text").toString() ==
+                                                    Translations::text(QStringLiteral("try_again"));
+                }));
+            }
+            m_harness.shoot(language + (offline ? QStringLiteral("-update-refused-offline")
+                                                : QStringLiteral("-update-refused-revoked")));
+            nav.pop();
+        }
     }
 
     // The service answers the test but fails the loading run: the failure view with its
