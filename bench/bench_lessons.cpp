@@ -1,10 +1,13 @@
-// How long a lesson takes from the player being handed its link to the first picture, and how
-// much memory the process holds after lesson players have come and gone. See bench/README.md.
+// How long a lesson takes from the player being handed its link to the first picture, beside
+// libVLC opening the same video over plain HTTP itself (how lessons played before the program
+// fetched their bytes), and how much memory the process holds after lesson players have come
+// and gone. See bench/README.md.
 
 #include "devserver.h"
 #include "media.h"
 #include "player/vlc_instance.h"
 #include "player/vlc_lesson_player.h"
+#include "services/networking.h"
 #include "ui/video_view.h"
 
 #include <QDir>
@@ -13,12 +16,16 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QQuickWindow>
+#include <QSslCertificate>
 #include <QTimer>
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <vector>
+#include <vlc/vlc.h>
 
 using namespace qiro;
 using qiro::player::VlcInstance;
@@ -89,6 +96,63 @@ double lessonScreen(QQuickWindow &window, const QUrl &link)
     return firstFrameMs;
 }
 
+// The floor: libVLC opening the address itself with its own HTTP access, decoding into memory,
+// the first picture handed to this thread as the player hands its pictures. Nothing else.
+double libVlcOwnAccess(const QUrl &link)
+{
+    struct Frames
+    {
+        std::vector<unsigned char> buffer = std::vector<unsigned char>(1920 * 1088 * 4);
+        std::atomic<bool> shown{false};
+    } frames;
+    libvlc_media_player_t *player = libvlc_media_player_new(VlcInstance::get());
+    libvlc_video_set_callbacks(
+        player,
+        [](void *opaque, void **planes) -> void * {
+            *planes = static_cast<Frames *>(opaque)->buffer.data();
+            return nullptr;
+        },
+        nullptr, [](void *opaque, void *) { static_cast<Frames *>(opaque)->shown = true; }, &frames);
+    libvlc_video_set_format_callbacks(
+        player,
+        [](void **, char *chroma, unsigned *width, unsigned *height, unsigned *pitches, unsigned *lines) {
+            std::memcpy(chroma, "RV32", 4);
+            *width = std::min(*width, 1920U);
+            *height = std::min(*height, 1088U);
+            *pitches = *width * 4;
+            *lines = *height;
+            return 1U;
+        },
+        nullptr);
+    QElapsedTimer clock;
+    clock.start();
+    libvlc_media_t *media = libvlc_media_new_location(VlcInstance::get(), link.toEncoded().constData());
+    libvlc_media_player_set_media(player, media);
+    libvlc_media_player_play(player);
+    double ms = -1;
+    if (waitUntil([&] { return frames.shown.load(); }, kTimeoutMs))
+        ms = double(clock.nsecsElapsed()) / 1e6;
+    libvlc_media_player_stop(player);
+    libvlc_media_release(media);
+    libvlc_media_player_release(player);
+    return ms;
+}
+
+struct Spread
+{
+    double median = -1;
+    double min = -1;
+    double max = -1;
+};
+
+Spread spread(std::vector<double> samples)
+{
+    if (samples.empty())
+        return {};
+    std::sort(samples.begin(), samples.end());
+    return {samples[samples.size() / 2], samples.front(), samples.back()};
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -122,7 +186,15 @@ int main(int argc, char *argv[])
         std::printf("no videos: %s\n", qPrintable(server.media().videoStatus()));
         return 1;
     }
+    // The program's own client fetches the videos over TLS, trusting the stand-in's authority;
+    // the floor is libVLC fetching them over plain HTTP from the stand-in's other listener.
+    MyHttpOverrides::install();
+    MyHttpOverrides::addTrustedRoots(QSslCertificate::fromData(server.caCertificatePem(), QSsl::Pem));
     auto link = [&](const char *quality) {
+        return QUrl(server.siteUrl().toString() +
+                    QStringLiteral("/video/%1.mp4").arg(QLatin1String(quality)));
+    };
+    auto plainLink = [&](const char *quality) {
         return QUrl(server.mediaUrl().toString() +
                     QStringLiteral("/video/%1.mp4").arg(QLatin1String(quality)));
     };
@@ -132,24 +204,31 @@ int main(int argc, char *argv[])
     window.show();
 
     const long rssStart = statusValue("VmRSS:");
-    std::printf("\nlesson benchmark: 5-second H.264 lessons over HTTP on the loopback, %d runs each\n",
+    std::printf("\nlesson benchmark: 5-second H.264 lessons on the loopback, %d runs each, turn about\n",
                 kFirstFrameRuns);
-    std::printf("time from playSingle to the first picture in the window's player:\n");
+    std::printf("time from playSingle to the first picture in the window's player (ours: bytes fetched by\n"
+                "the program over TLS; floor: libVLC opening plain HTTP itself):\n");
     for (const char *quality : {"360p", "540p", "1080p"}) {
-        std::vector<double> samples;
+        std::vector<double> ours;
+        std::vector<double> floor;
         for (int i = 0; i < kFirstFrameRuns; ++i) {
-            const double ms = lessonScreen(window, link(quality));
-            if (ms >= 0)
-                samples.push_back(ms);
+            const double mine = lessonScreen(window, link(quality));
+            if (mine >= 0)
+                ours.push_back(mine);
+            const double theirs = libVlcOwnAccess(plainLink(quality));
+            if (theirs >= 0)
+                floor.push_back(theirs);
         }
         VlcInstance::waitForBackgroundWork();
-        if (samples.empty()) {
+        if (ours.empty()) {
             std::printf("  %-6s no picture within %d s\n", quality, kTimeoutMs / 1000);
             continue;
         }
-        std::sort(samples.begin(), samples.end());
-        std::printf("  %-6s median %8.1f ms   min %8.1f ms   max %8.1f ms\n", quality,
-                    samples[samples.size() / 2], samples.front(), samples.back());
+        const Spread a = spread(ours);
+        const Spread b = spread(floor);
+        std::printf(
+            "  %-6s median %8.1f ms   min %8.1f ms   max %8.1f ms   floor median %8.1f ms   min %8.1f ms\n",
+            quality, a.median, a.min, a.max, b.median, b.min);
     }
 
     std::printf("\nprocess memory after lesson screens in a row (player + video item each, played to the "

@@ -27,6 +27,10 @@ constexpr qint64 kBufferCap = 2 * 1024 * 1024;
 constexpr qint64 kRefillBelow = kBufferCap / 2;
 constexpr qint64 kReplyBufferBytes = 256 * 1024;
 constexpr qint64 kPiece = 64 * 1024;
+// A seek this little ahead of what has arrived reads on and drops the bytes in between: cheaper
+// than a new request, which on HTTP/1.1 costs a new connection and TLS handshake. Decoders jump
+// over a file's header like this right after opening it.
+constexpr quint64 kReadOnBytes = 512 * 1024;
 
 // ---------------------------------------------------------------------------------------------
 // Files the program wrote.
@@ -104,6 +108,7 @@ struct Channel
     std::deque<QByteArray> pieces;
     qsizetype frontTaken = 0; // bytes of pieces.front() already taken
     qint64 buffered = 0;
+    quint64 discardUntil = 0;   // bytes before this offset are dropped as they arrive (a seek ahead)
     bool refillWanted = false;  // the fetcher left bytes in its reply: the reader asks for them
     Fetcher *fetcher = nullptr; // the user-interface thread's side; read and written only there
 
@@ -113,6 +118,7 @@ struct Channel
         frontTaken = 0;
         buffered = 0;
         fetchAt = readAt;
+        discardUntil = 0;
     }
 };
 
@@ -240,6 +246,15 @@ public:
                     // The service sent the file from its start: what lies before the offset
                     // asked for is read and dropped.
                     m_skip -= reply->skip(std::min(m_skip, reply->bytesAvailable()));
+                    continue;
+                }
+                if (m_channel->fetchAt < m_channel->discardUntil) {
+                    const qint64 dropped = reply->skip(std::min<qint64>(
+                        qint64(m_channel->discardUntil - m_channel->fetchAt), reply->bytesAvailable()));
+                    if (dropped <= 0)
+                        break;
+                    m_channel->fetchAt += quint64(dropped);
+                    m_receivedSinceStart += dropped;
                     continue;
                 }
                 const qint64 room = std::min(kBufferCap - m_channel->buffered, kPiece);
@@ -497,6 +512,16 @@ public:
         if (offset > channel.readAt && offset < channel.fetchAt) {
             // Ahead, but already here: drop what lies before it.
             drop(channel, qint64(offset - channel.readAt));
+            return true;
+        }
+        const bool live =
+            channel.phase == Channel::Phase::Requesting || channel.phase == Channel::Phase::Streaming;
+        if (live && offset > channel.readAt && offset >= channel.fetchAt &&
+            offset - channel.fetchAt <= kReadOnBytes && (!m_state->size || offset < *m_state->size)) {
+            // A little ahead of what has come: the answer under way brings it soon.
+            drop(channel, channel.buffered);
+            channel.readAt = offset;
+            channel.discardUntil = offset;
             return true;
         }
         channel.readAt = offset;

@@ -185,6 +185,23 @@ private Q_SLOTS:
                      "bytes=" + QByteArray::number(offset) + '-');
     }
 
+    // A decoder jumps over a file's header right after opening it: the answer under way reads on
+    // to the offset instead of a second request (a new connection and handshake on HTTP/1.1).
+    void aShortSeekAheadReadsOn()
+    {
+        m_service->on("GET", QStringLiteral("/v.mp4"), [this](const RecordedRequest &request) {
+            FakeResponse response = ranged(m_file, request);
+            response.dripBytes = 32 * 1024; // still arriving when the decoder seeks
+            response.dripIntervalMs = 5;
+            return response;
+        });
+        auto source = VideoSource::fromUrl(url(QStringLiteral("/v.mp4")));
+        const ReadOutcome outcome = readAll(*source, quint64(300'007));
+        QVERIFY(!outcome.failed);
+        QVERIFY(outcome.bytes == m_file.mid(300'007));
+        QCOMPARE(m_service->requestCount(), 1);
+    }
+
     // Back and forth as a decoder does (its index at the end, then the start again).
     void seeksBackAndForth()
     {
