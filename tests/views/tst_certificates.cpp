@@ -1,5 +1,6 @@
 #include "screens/worksheet_pdf_view_screen.h"
 #include "services/networking.h"
+#include "services/video_source.h"
 #include "support/app_fixture.h"
 #include "support/fake_service.h"
 #include "support/screen_fixture.h"
@@ -13,14 +14,17 @@
 #include <QNetworkReply>
 #include <QSignalSpy>
 #include <QTest>
+#include <chrono>
+#include <future>
 #include <memory>
 
 using namespace qiro;
 using namespace qiro::test;
 
-// Every kind of fetch the program makes (the service's API, pictures, worksheets, the installer)
-// refuses a server whose certificate does not hold, before a single request reaches it: a
-// student on a hostile network gives away neither the token nor what they are looking at.
+// Every kind of fetch the program makes (the service's API, pictures, worksheets, the installer,
+// lesson videos) refuses a server whose certificate does not hold, before a single request
+// reaches it: a student on a hostile network gives away neither the token nor what they are
+// looking at.
 class TestCertificates : public QObject
 {
     Q_OBJECT
@@ -30,7 +34,8 @@ class TestCertificates : public QObject
         Api,
         Picture,
         Worksheet,
-        Installer
+        Installer,
+        Video
     };
 
     // True when the fetch went through; false when it failed.
@@ -60,6 +65,18 @@ class TestCertificates : public QObject
                 return false;
             return page.loadState() == LoadStatus::Loaded;
         }
+        case Fetch::Video: {
+            // libVLC's thread opens it; this thread's event loop fetches.
+            auto source = VideoSource::fromUrl(QUrl(service.url(QStringLiteral("/lesson.mp4"))));
+            auto opened = std::async(std::launch::async, [&] { return source->open() != nullptr; });
+            if (!QTest::qWaitFor(
+                    [&] { return opened.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+                    20000)) {
+                source->cancel();
+                return false;
+            }
+            return opened.get();
+        }
         case Fetch::Installer: {
             InstallerDownload download(service.url(QStringLiteral("/QiroSetup.exe")), m_installer.size());
             QSignalSpy finished(&download, &InstallerDownload::finished);
@@ -79,6 +96,8 @@ class TestCertificates : public QObject
                    FakeResponse::raw(QByteArray(64, 'p'), "image/png"));
         service.on("GET", QStringLiteral("/worksheet.pdf"),
                    FakeResponse::raw(QByteArrayLiteral("%PDF-1.4\n%%EOF\n"), "application/pdf"));
+        service.on("GET", QStringLiteral("/lesson.mp4"),
+                   FakeResponse::raw(QByteArray(4096, 'v'), "video/mp4"));
         service.on("GET", QStringLiteral("/QiroSetup.exe"),
                    FakeResponse::raw(m_installer, "application/octet-stream"));
     }
@@ -111,7 +130,8 @@ private Q_SLOTS:
         const QList<std::pair<const char *, Fetch>> fetches{{"api", Fetch::Api},
                                                             {"picture", Fetch::Picture},
                                                             {"worksheet", Fetch::Worksheet},
-                                                            {"installer", Fetch::Installer}};
+                                                            {"installer", Fetch::Installer},
+                                                            {"video", Fetch::Video}};
         // Each fault alone: the authority is trusted wherever the fault is in the certificate
         // itself, so nothing else could be the reason for the refusal.
         const QList<std::tuple<const char *, FakeService::Identity, bool>> faults{
