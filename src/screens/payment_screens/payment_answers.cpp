@@ -1,5 +1,7 @@
 #include "screens/payment_screens/payment_answers.h"
 
+#include "utilities/json_number.h"
+
 #include <QJsonObject>
 #include <cmath>
 
@@ -25,13 +27,11 @@ QJsonObject objectOf(const RequestResult &answer)
     return answer.isJson() ? answer.json().toObject() : QJsonObject();
 }
 
-// An operator's result code; nothing for an answer that has none.
+// An operator's result code. Only a whole number is a code: 0.5 is not 0, and must never read
+// as a payment made.
 std::optional<int> codeOf(const QJsonObject &object, QLatin1StringView member)
 {
-    const QJsonValue code = object.value(member);
-    if (!code.isDouble())
-        return std::nullopt;
-    return code.toInt();
+    return wholeNumber<int>(object.value(member));
 }
 
 std::optional<QString> textOf(const QJsonObject &object, QLatin1StringView member)
