@@ -1,28 +1,8 @@
 #include "app/paged_list_model.h"
 
-#include "utilities/json_number.h"
-
-#include <QJsonObject>
+#include "model/page_position.h"
 
 namespace qiro {
-
-namespace {
-
-QJsonObject pagination(const QJsonValue &answer)
-{
-    return answer.toObject()
-        .value(QStringLiteral("meta"))
-        .toObject()
-        .value(QStringLiteral("pagination"))
-        .toObject();
-}
-
-std::optional<int> pageNumber(const QJsonValue &value)
-{
-    return wholeNumber<int>(value);
-}
-
-} // namespace
 
 PagedListModel::PagedListModel(Screen &screen)
     : QAbstractListModel(&screen), m_screen(screen), m_firstPageFlow(screen.reserveFlowIds(2)),
@@ -78,9 +58,9 @@ void PagedListModel::resetPaging()
 
 void PagedListModel::takePosition(const QJsonValue &answer)
 {
-    const QJsonObject page = pagination(answer);
-    m_currentPage = pageNumber(page.value(QStringLiteral("current_page")));
-    m_nextPageUrl = page.value(QStringLiteral("links")).toObject().value(QStringLiteral("next")).toString();
+    const PagePosition position = PagePosition::read(answer);
+    m_currentPage = position.currentPage;
+    m_nextPageUrl = position.nextPageUrl;
 }
 
 QCoro::Task<bool> PagedListModel::load()
@@ -92,7 +72,7 @@ QCoro::Task<bool> PagedListModel::load()
     resetPaging();
     if (answer->isJson() && takePage(answer->json(), true)) {
         takePosition(answer->json());
-        m_totalPages = pageNumber(pagination(answer->json()).value(QStringLiteral("total_pages")));
+        m_totalPages = PagePosition::read(answer->json()).totalPages;
         setStatus(LoadStatus::Loaded);
     } else {
         setStatus(LoadStatus::Failed);

@@ -3,6 +3,7 @@
 #include "app/load_status.h"
 #include "app/routes.h"
 #include "app/screen.h"
+#include "screens/catalogue_answers.h"
 #include "services/networking.h"
 
 #include <QJsonValue>
@@ -88,10 +89,6 @@ public:
 
     void setRetryHoldMs(int ms) { m_retryHoldMs = ms; }
 
-    // The details in an answer's "data", or nothing when the answer is not course details.
-    struct Details;
-    [[nodiscard]] static std::optional<Details> readDetails(const QJsonValue &answer);
-
 Q_SIGNALS:
     void viewStateChanged();
     void detailsChanged();
@@ -104,7 +101,7 @@ private:
     // The content is built anew: request the details; the view follows the newest outcome.
     void redraw();
     QCoro::Task<> requestDetails();
-    void takeDetails(const Details &details);
+    void takeDetails(const CourseDetails &details);
     void setViewState(LoadStatus::Value state);
     void setRetryState(RetryState::Value state);
 
@@ -125,24 +122,6 @@ private:
     LoadStatus::Value m_viewState = LoadStatus::Waiting;
     RetryState::Value m_retryState = RetryState::Idle;
     int m_retryHoldMs = kRetryHoldMs;
-};
-
-struct CourseInfoPage::Details
-{
-    std::optional<QString> courseImage;
-    QString courseName;
-    QString className;
-    QString pathName;
-    QString details;
-    QString teacherName;
-    QString teacherImage;
-    int sectionCount = 0;
-    int sectionContentCount = 0;
-    int worksheetSectionCount = 0;
-    int worksheetContentCount = 0;
-    bool userSubscribed = false;
-    QJsonValue enrolmentMethods;
-    QJsonValue userEnrolmentInfo;
 };
 
 } // namespace qiro

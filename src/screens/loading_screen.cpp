@@ -9,8 +9,8 @@
 #include "services/settings_store.h"
 #include "utilities/constant.h"
 #include "widgets/popup_update_app.h"
+#include "widgets/update_answers.h"
 
-#include <QJsonObject>
 #include <QTimer>
 
 namespace qiro {
@@ -179,14 +179,7 @@ QCoro::Task<> LoadingScreen::runUpdateCheck(QPointer<NavigationHomeScreen> home)
     if (!update)
         co_return;
     m_updateResponse = *update;
-    if (!update->isJson() || !update->json().isObject())
-        co_return;
-    const QJsonValue version = update->json()
-                                   .toObject()
-                                   .value(QStringLiteral("data"))
-                                   .toObject()
-                                   .value(QStringLiteral("App_Version"));
-    if (!version.isDouble() || version.toDouble() <= kAppVersion)
+    if (!update->isJson() || !update::UpdateRecord::read(update->json()).isNewerThan(kAppVersion))
         co_return;
     // Only over the main screen this run opened; a student who has moved on is not interrupted
     // on another screen.

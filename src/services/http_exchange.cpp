@@ -1,6 +1,7 @@
 #include "services/network_internal.h"
 #include "services/networking.h"
 
+#include <QCoroFuture>
 #include <QCoroNetworkReply>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -8,6 +9,7 @@
 #include <QPointer>
 #include <QScopeGuard>
 #include <QTimer>
+#include <QtConcurrent/QtConcurrentRun>
 #include <memory>
 #include <utility>
 
@@ -92,10 +94,21 @@ void limitReply(QNetworkReply *reply, qint64 maxBytes, int deadlineMs)
     }
 }
 
-bool isFetchableUrl(const QUrl &url)
+QCoro::Task<std::optional<QJsonValue>> decodeJsonBodyOffThread(QByteArray body, QByteArray contentType)
 {
-    return url.isValid() && !url.isRelative() &&
-           url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 && !url.host().isEmpty();
+    // A whole catalogue takes tens of milliseconds to decode: on a worker thread the window
+    // keeps drawing meanwhile. Small answers are not worth the hop.
+    constexpr qsizetype kOffThreadBytes = 64 * 1024;
+    if (body.size() < kOffThreadBytes)
+        co_return decodeJsonBody(body, contentType);
+    // Plain statements around each co_await: GCC 12 mishandles temporaries of an awaited
+    // expression inside a condition or a co_return.
+    QFuture<std::optional<QJsonValue>> decoding =
+        QtConcurrent::run([body = std::move(body), contentType = std::move(contentType)] {
+            return decodeJsonBody(body, contentType);
+        });
+    std::optional<QJsonValue> value = co_await decoding;
+    co_return value;
 }
 
 void limitRate(QNetworkReply *reply, qint64 minBytes, int windowMs)

@@ -1,12 +1,10 @@
-#include "services/networking.h"
+#include "services/json_decoding.h"
 
-#include <QCoroFuture>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QList>
 #include <QStringDecoder>
-#include <QtConcurrent/QtConcurrentRun>
-#include <utility>
 
 namespace qiro::network {
 
@@ -65,23 +63,6 @@ std::optional<QJsonValue> decodeJsonBody(const QByteArray &body, const QByteArra
     QStringDecoder decoder(*encoding);
     const QString text = decoder.decode(body);
     return parseJson(text.toUtf8());
-}
-
-QCoro::Task<std::optional<QJsonValue>> decodeJsonBodyOffThread(QByteArray body, QByteArray contentType)
-{
-    // A whole catalogue takes tens of milliseconds to decode: on a worker thread the window
-    // keeps drawing meanwhile. Small answers are not worth the hop.
-    constexpr qsizetype kOffThreadBytes = 64 * 1024;
-    if (body.size() < kOffThreadBytes)
-        co_return decodeJsonBody(body, contentType);
-    // Plain statements around each co_await: GCC 12 mishandles temporaries of an awaited
-    // expression inside a condition or a co_return.
-    QFuture<std::optional<QJsonValue>> decoding =
-        QtConcurrent::run([body = std::move(body), contentType = std::move(contentType)] {
-            return decodeJsonBody(body, contentType);
-        });
-    std::optional<QJsonValue> value = co_await decoding;
-    co_return value;
 }
 
 } // namespace qiro::network

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "services/json_decoding.h"
+#include "services/request_result.h"
+
 #include <QByteArray>
 #include <QCoroTask>
 #include <QJsonValue>
@@ -10,7 +13,6 @@
 #include <QString>
 #include <QUrl>
 #include <optional>
-#include <variant>
 
 class QNetworkAccessManager;
 class QObject;
@@ -18,58 +20,6 @@ class QNetworkReply;
 class QNetworkRequest;
 
 namespace qiro {
-
-// Why a request produced no HTTP answer we could use.
-struct TransportFailure
-{
-    enum class Kind
-    {
-        Connection,  // no connection: refused, unreachable, name not found, closed by the peer
-        Tls,         // the server's certificate or the TLS handshake was refused
-        Timeout,     // no byte arrived for the transfer timeout
-        InvalidJson, // an answer arrived but its body is not JSON
-        Other,       // anything else (malformed URL, unsupported scheme, ...)
-    };
-    Kind kind = Kind::Other;
-    QString detail; // for people reading a test failure; never shown or logged by the program
-};
-
-// The outcome of one NetworkHelper request, as a value:
-//  - the decoded JSON body of an HTTP 200 answer (any JSON value, scalars included);
-//  - the HTTP status code of any other answer (authorised requests);
-//  - absent, for any non-200 answer of an unauthorised request;
-//  - a transport failure.
-class RequestResult
-{
-public:
-    [[nodiscard]] static RequestResult fromJson(QJsonValue value);
-    [[nodiscard]] static RequestResult fromStatus(int status);
-    [[nodiscard]] static RequestResult absent();
-    [[nodiscard]] static RequestResult fromFailure(TransportFailure failure);
-
-    [[nodiscard]] bool isJson() const { return std::holds_alternative<QJsonValue>(m_value); }
-    [[nodiscard]] bool isStatus() const { return std::holds_alternative<int>(m_value); }
-    [[nodiscard]] bool isAbsent() const { return std::holds_alternative<std::monostate>(m_value); }
-    [[nodiscard]] bool isFailure() const { return std::holds_alternative<TransportFailure>(m_value); }
-
-    // Each accessor requires the matching is...() to be true.
-    [[nodiscard]] const QJsonValue &json() const { return std::get<QJsonValue>(m_value); }
-    [[nodiscard]] int status() const { return std::get<int>(m_value); }
-    [[nodiscard]] const TransportFailure &failure() const { return std::get<TransportFailure>(m_value); }
-
-private:
-    std::variant<std::monostate, QJsonValue, int, TransportFailure> m_value;
-};
-
-// The outcome of the few requests screens send themselves: the status and the body decoded
-// as JSON whatever the status. `failure` is set when no answer arrived, or when a body that
-// had to be decoded is not JSON (then `status` still holds the status that came with it).
-struct RawResponse
-{
-    int status = 0;
-    QJsonValue body{QJsonValue::Undefined}; // Undefined when not decoded
-    std::optional<TransportFailure> failure;
-};
 
 // One HTTP request to a complete URL. Make one per request; the request keeps its own copy of
 // the URL and the token, so the helper may go away before the request completes.
@@ -107,13 +57,7 @@ enum class Method
 [[nodiscard]] QCoro::Task<RawResponse> send(Method method, QUrl url,
                                             QList<QPair<QByteArray, QByteArray>> headers, bool decodeBody);
 
-// Parses a JSON text of any top-level kind (object, array, string, number, true, false, null).
-[[nodiscard]] std::optional<QJsonValue> parseJson(const QByteArray &utf8);
-
-// Decodes a body with the charset named in `contentType`, or as UTF-8 when it names none or
-// one we do not know (JSON's own rule), then parses it.
-[[nodiscard]] std::optional<QJsonValue> decodeJsonBody(const QByteArray &body, const QByteArray &contentType);
-// The same, on a worker thread when the body is large.
+// decodeJsonBody() (services/json_decoding.h), on a worker thread when the body is large.
 [[nodiscard]] QCoro::Task<std::optional<QJsonValue>> decodeJsonBodyOffThread(QByteArray body,
                                                                              QByteArray contentType);
 

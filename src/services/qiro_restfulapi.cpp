@@ -1,5 +1,6 @@
 #include "services/qiro_restfulapi.h"
 
+#include "model/page_position.h"
 #include "services/settings_store.h"
 #include "utilities/constant.h"
 
@@ -31,27 +32,6 @@ QString subscription(int courseId, int methodId)
 QString currentToken()
 {
     return authToken();
-}
-
-int defaultPort(const QUrl &url)
-{
-    if (url.scheme() == QLatin1String("https"))
-        return 443;
-    if (url.scheme() == QLatin1String("http"))
-        return 80;
-    return -1;
-}
-
-// A paging link comes from an answer; the bearer token goes with it only when it points at the
-// service itself (same scheme, host and port as the base URL).
-bool isOnServiceOrigin(const QString &link)
-{
-    const QUrl base(kQiroRestFulApiURL());
-    QUrl url(link, QUrl::StrictMode);
-    if (!url.isValid())
-        url = QUrl(link, QUrl::TolerantMode);
-    return url.isValid() && !url.isRelative() && url.scheme() == base.scheme() && url.host() == base.host() &&
-           url.port(defaultPort(url)) == base.port(defaultPort(base));
 }
 
 QCoro::Task<RequestResult> refused()
@@ -186,7 +166,7 @@ QCoro::Task<RequestResult> ApiModel::getCourseSectionContents(int courseId, int 
 
 QCoro::Task<RequestResult> ApiModel::getCourseSectionContentsByPagination(const QString &url) const
 {
-    if (!isOnServiceOrigin(url))
+    if (!isOnServiceOrigin(url, kQiroRestFulApiURL()))
         return refused();
     return NetworkHelper(url, currentToken()).getByToken();
 }
@@ -204,7 +184,7 @@ QCoro::Task<RequestResult> ApiModel::getWorksheetContents(int courseId, int sect
 
 QCoro::Task<RequestResult> ApiModel::getWorksheetContentsByPagination(const QString &url) const
 {
-    if (!isOnServiceOrigin(url))
+    if (!isOnServiceOrigin(url, kQiroRestFulApiURL()))
         return refused();
     return NetworkHelper(url, currentToken()).getByToken();
 }

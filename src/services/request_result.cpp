@@ -1,4 +1,4 @@
-#include "services/networking.h"
+#include "services/request_result.h"
 
 #include <utility>
 

@@ -6,37 +6,17 @@
 #include "platform/desktop_services.h"
 #include "platform/installer_signature.h"
 #include "services/networking.h"
-#include "utilities/json_number.h"
+#include "widgets/update_answers.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkRequest>
 #include <QUrl>
 #include <algorithm>
 
 namespace qiro {
-
-namespace {
-
-bool isReservedDeviceName(const QString &name)
-{
-    // Windows opens a device, not a file, for these names, whatever the extension.
-    const QString stem = name.section(QLatin1Char('.'), 0, 0).trimmed().toUpper();
-    static const QStringList fixed = {QStringLiteral("CON"),    QStringLiteral("PRN"),
-                                      QStringLiteral("AUX"),    QStringLiteral("NUL"),
-                                      QStringLiteral("CONIN$"), QStringLiteral("CONOUT$")};
-    if (fixed.contains(stem))
-        return true;
-    if (stem.size() == 4 &&
-        (stem.startsWith(QStringLiteral("COM")) || stem.startsWith(QStringLiteral("LPT"))))
-        return stem.at(3) >= QLatin1Char('1') && stem.at(3) <= QLatin1Char('9');
-    return false;
-}
-
-} // namespace
 
 InstallerDownload::InstallerDownload(QString appPath, qint64 appSize, QObject *parent)
     : QObject(parent), m_appPath(std::move(appPath)), m_appSize(appSize)
@@ -60,25 +40,7 @@ InstallerDownload::~InstallerDownload()
 
 QString InstallerDownload::safeFileName(const QString &appPath)
 {
-    const QUrl url(appPath, QUrl::StrictMode);
-    if (!network::isFetchableUrl(url))
-        return {};
-    const QString name = appPath.mid(appPath.lastIndexOf(QLatin1Char('/')) + 1);
-    if (name.isEmpty() || name == QStringLiteral(".") || name == QStringLiteral(".."))
-        return {};
-    // The characters Windows refuses in a file name are refused on every system, so that the
-    // installer saved here is the one a Windows student would get.
-    static const QString refused = QStringLiteral("/\\:?*<>|\"");
-    for (const QChar c : name) {
-        if (refused.contains(c) || c.unicode() < 0x20 || c.unicode() == 0x7f)
-            return {};
-    }
-    // Windows drops a trailing dot or blank: the file would not be the one named.
-    if (name.endsWith(QLatin1Char('.')) || name.endsWith(QLatin1Char(' ')))
-        return {};
-    if (isReservedDeviceName(name))
-        return {};
-    return name;
+    return update::installerFileName(appPath);
 }
 
 QString InstallerDownload::percentText(qint64 received, qint64 total)
@@ -252,11 +214,10 @@ QString InstallerDownload::refusalText() const
 PopupUpdateAppWidget::PopupUpdateAppWidget(MyApp &app, const QJsonValue &updateResponse, QObject *parent)
     : Screen(parent), m_app(app)
 {
-    const QJsonObject data = updateResponse.toObject().value(QStringLiteral("data")).toObject();
-    m_versionDescription = data.value(QStringLiteral("Version_Description")).toString();
-    m_appPath = data.value(QStringLiteral("App_Path")).toString();
-    // A size that is no whole number of bytes announces nothing; the download then fails on it.
-    m_appSize = wholeNumber<qint64>(data.value(QStringLiteral("App_Size"))).value_or(0);
+    const update::UpdateRecord record = update::UpdateRecord::read(updateResponse);
+    m_versionDescription = record.description;
+    m_appPath = record.appPath;
+    m_appSize = record.appSize;
 }
 
 QUrl PopupUpdateAppWidget::viewUrl() const

@@ -2,10 +2,9 @@
 
 #include "app/navigator.h"
 #include "app/view_url.h"
+#include "screens/auth_screens/auth_answers.h"
 #include "services/qiro_restfulapi.h"
 #include "widgets/dialog_message.h"
-
-#include <QJsonObject>
 
 namespace qiro {
 
@@ -58,8 +57,7 @@ QCoro::Task<> ChangePasswordScreen::updateUserPassword()
         [this] { return ApiModel().updateUserPassword(*m_old, *m_new, m_confirmation.value_or(QString())); });
     if (!answer)
         co_return;
-    const bool saved =
-        answer->isJson() && answer->json().toObject().value(QStringLiteral("status")) == QJsonValue(true);
+    const bool saved = auth::passwordChanged(*answer);
     Navigator *nav = navigator();
     if (!saved || !nav) {
         if (nav)

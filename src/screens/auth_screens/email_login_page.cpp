@@ -2,13 +2,12 @@
 
 #include "app/my_app.h"
 #include "app/view_url.h"
+#include "screens/auth_screens/auth_answers.h"
 #include "screens/auth_screens/email_signup_page.h"
 #include "screens/auth_screens/sign_in_completion.h"
 #include "services/qiro_restfulapi.h"
 #include "services/validation.h"
 #include "widgets/dialog_message.h"
-
-#include <QJsonObject>
 
 namespace qiro {
 
@@ -69,15 +68,12 @@ QCoro::Task<> EmailLoginPage::login()
         co_return;
     // A refusal, a failed request and an answer of another shape all end the same way: this
     // screen has one error text.
-    if (!answer->isJson() || !answer->json().isObject())
-        co_return fail();
-    const QJsonObject body = answer->json().toObject();
-    const QJsonValue code = body.value(QStringLiteral("error_code"));
-    const QJsonValue token = body.value(QStringLiteral("access_token"));
-    if (!code.isDouble() || code.toDouble() != 0 || !token.isString() || token.toString().isEmpty())
+    const std::optional<QString> token =
+        answer->isJson() ? auth::emailAccessToken(answer->json()) : std::nullopt;
+    if (!token)
         co_return fail();
 
-    const bool done = co_await completeSignIn(m_app, flow, token.toString(), m_tabIndex);
+    const bool done = co_await completeSignIn(m_app, flow, *token, m_tabIndex);
     // Signed in (the main screen has taken the place of this one) or closed meanwhile: nothing is
     // left to do here.
     if (!flow)

@@ -2,13 +2,12 @@
 
 #include "app/my_app.h"
 #include "app/view_url.h"
+#include "screens/auth_screens/auth_answers.h"
 #include "screens/loading_screen.h"
 #include "services/qiro_restfulapi.h"
 #include "services/settings_store.h"
 #include "services/validation.h"
 #include "widgets/dialog_message.h"
-
-#include <QJsonArray>
 
 namespace qiro {
 
@@ -60,25 +59,7 @@ void EmailSignUpPage::submit()
 
 QStringList EmailSignUpPage::validationLines(const QJsonObject &error)
 {
-    auto holds = [&](const char *member, const char *rule) {
-        return error.value(QLatin1String(member)).toArray().contains(QJsonValue(QLatin1String(rule)));
-    };
-    QStringList lines;
-    if (holds("full_name", "validation.required"))
-        lines << QStringLiteral("email_signup_signup_email_full_name_validate");
-    if (holds("phone", "validation.required"))
-        lines << QStringLiteral("email_signup_signup_email_phone_validate");
-    if (holds("email", "validation.required"))
-        lines << QStringLiteral("email_signup_signup_email_address_validate");
-    if (holds("password", "validation.required"))
-        lines << QStringLiteral("email_signup_signup_email_password_validate");
-    if (holds("password", "validation.confirmed"))
-        lines << QStringLiteral("email_signup_signup_email_password_again_validate");
-    if (holds("phone", "validation.unique"))
-        lines << QStringLiteral("email_signup_signup_email_phone_already_exist");
-    if (holds("email", "validation.unique"))
-        lines << QStringLiteral("email_signup_signup_email_address_already_exist");
-    return lines;
+    return auth::signUpValidationKeys(error);
 }
 
 QCoro::Task<> EmailSignUpPage::signup()
@@ -93,21 +74,15 @@ QCoro::Task<> EmailSignUpPage::signup()
     });
     if (!answer)
         co_return;
-    const QJsonObject body = answer->body.toObject();
+    const auth::SignUpAnswer read = auth::SignUpAnswer::read(*answer);
     Navigator *nav = navigator();
 
-    if (answer->status == 422 && nav) {
-        const QStringList lines = validationLines(body.value(QStringLiteral("error")).toObject());
-        if (!lines.isEmpty())
-            nav->push(new DialogMessage(lines, RouteKind::Dialog, true, DialogMessage::Style::List),
-                      QStringLiteral("validation-dialog"));
-    }
+    if (!read.validationKeys.isEmpty() && nav)
+        nav->push(new DialogMessage(read.validationKeys, RouteKind::Dialog, true, DialogMessage::Style::List),
+                  QStringLiteral("validation-dialog"));
 
-    const QJsonValue code = body.value(QStringLiteral("error_code"));
-    const QJsonValue token = body.value(QStringLiteral("access_token"));
-    if (!answer->failure && code.isDouble() && code.toDouble() == 0 && token.isString() &&
-        !token.toString().isEmpty()) {
-        saveAuthToken(token.toString());
+    if (read.token) {
+        saveAuthToken(*read.token);
         co_await SettingsStore::flushed();
         nav = navigator();
         if (!flow || !nav)

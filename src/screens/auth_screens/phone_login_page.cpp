@@ -2,6 +2,7 @@
 
 #include "app/my_app.h"
 #include "app/view_url.h"
+#include "screens/auth_screens/auth_answers.h"
 #include "screens/auth_screens/sign_in_completion.h"
 #include "services/qiro_restfulapi.h"
 #include "services/settings_store.h"
@@ -9,7 +10,6 @@
 #include "widgets/dialog_message.h"
 
 #include <QElapsedTimer>
-#include <QJsonObject>
 
 namespace qiro {
 
@@ -183,15 +183,13 @@ QCoro::Task<> PhoneLoginPage::confirmLogin()
         showDialog(key);
         Q_EMIT flowFinished();
     };
-    if (!login->isJson() || !login->json().isObject())
-        co_return fail(QStringLiteral("phone_login_unknown_error"));
-    const QJsonValue token = login->json().toObject().value(QStringLiteral("access_token"));
-    if (token.isUndefined() || token.isNull())
+    const auth::PhoneLoginAnswer read = auth::PhoneLoginAnswer::read(*login);
+    if (read.kind == auth::PhoneLoginAnswer::NoToken)
         co_return fail(QStringLiteral("phone_login_wrong_pin"));
-    if (!token.isString())
+    if (read.kind != auth::PhoneLoginAnswer::Token)
         co_return fail(QStringLiteral("phone_login_unknown_error"));
 
-    const bool done = co_await completeSignIn(m_app, flow, token.toString(), m_tabIndex);
+    const bool done = co_await completeSignIn(m_app, flow, read.token, m_tabIndex);
     // Signed in (the main screen has taken the place of this one) or closed meanwhile: nothing is
     // left to do here.
     if (!flow)

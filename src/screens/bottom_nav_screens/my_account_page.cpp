@@ -3,6 +3,7 @@
 #include "app/my_app.h"
 #include "app/screen.h"
 #include "app/view_url.h"
+#include "model/user_response.h"
 #include "screens/bottom_nav_screens/sign_in_choice_dialog.h"
 #include "screens/drawer_screens/about_us_page.h"
 #include "screens/drawer_screens/help_page.h"
@@ -10,7 +11,6 @@
 #include "screens/drawer_screens/profile_screen.h"
 #include "services/settings_store.h"
 
-#include <QJsonObject>
 #include <QVariantMap>
 
 namespace qiro {
@@ -30,16 +30,13 @@ QUrl MyAccountPage::viewUrl() const
 
 void MyAccountPage::getUserData()
 {
-    const QJsonObject response = m_userResponse.toObject();
-    const QJsonValue code = response.value(QStringLiteral("code"));
-    m_code = code.isDouble() ? code.toInt() : 0;
+    const UserResponse user = UserResponse::read(m_userResponse);
+    m_code = user.code.value_or(0);
     if (m_code != 200)
         return;
-    const QJsonObject data =
-        response.value(QStringLiteral("userInfo")).toObject().value(QStringLiteral("data")).toObject();
-    m_fullName = data.value(QStringLiteral("userFullName")).toString();
-    m_phoneNumber = data.value(QStringLiteral("userPhoneNumber")).toString();
-    m_email = data.value(QStringLiteral("userEmail")).toString();
+    m_fullName = user.fullName.value_or(QString());
+    m_phoneNumber = user.phoneNumber.value_or(QString());
+    m_email = user.email.value_or(QString());
 }
 
 QVariantList MyAccountPage::menuEntries() const

@@ -2,6 +2,7 @@
 
 #include "app/my_app.h"
 #include "app/view_url.h"
+#include "model/user_response.h"
 #include "screens/auth_screens/email_login_page.h"
 #include "screens/auth_screens/phone_login_page.h"
 #include "screens/navigation_home_screen.h"
@@ -10,17 +11,14 @@
 #include "subscription_guide_screens/mbok_subscription_guide_page.h"
 #include "utilities/constant.h"
 
-#include <QJsonObject>
 #include <QVariantMap>
-#include <cmath>
 
 namespace qiro {
 
 WalletPage::WalletPage(MyApp &app, QJsonValue userResponse, Screen &host)
     : TabPage(&host), m_app(app), m_host(&host), m_drawFlow(host.reserveFlowIds(1))
 {
-    const QJsonValue code = userResponse.toObject().value(QStringLiteral("code"));
-    m_code = code.isDouble() ? code.toInt() : 0;
+    m_code = UserResponse::read(userResponse).code.value_or(0);
     // Selecting this tab draws it anew.
     if (auto *home = qobject_cast<NavigationHomeScreen *>(&host)) {
         connect(home, &NavigationHomeScreen::currentTabChanged, this, [this] {
@@ -52,20 +50,7 @@ QUrl WalletPage::viewUrl() const
 
 QString WalletPage::balanceTextOf(const QJsonValue &balance)
 {
-    switch (balance.type()) {
-    case QJsonValue::String:
-        return balance.toString();
-    case QJsonValue::Double: {
-        const double value = balance.toDouble();
-        if (std::isfinite(value) && value == std::trunc(value) && std::abs(value) < 1e15)
-            return QString::number(static_cast<qint64>(value));
-        return QString::number(value, 'g', 15);
-    }
-    case QJsonValue::Bool:
-        return balance.toBool() ? QStringLiteral("true") : QStringLiteral("false");
-    default:
-        return QString();
-    }
+    return qiro::balanceText(balance);
 }
 
 void WalletPage::draw()
@@ -91,12 +76,10 @@ QCoro::Task<> WalletPage::getUserInfo()
         co_return;
     if (user->failure || !user->body.isObject())
         co_return fail();
-    const QJsonObject fresh = user->body.toObject();
-    const QJsonObject data =
-        fresh.value(QStringLiteral("userInfo")).toObject().value(QStringLiteral("data")).toObject();
+    const UserResponse fresh = UserResponse::read(user->body);
 
     QVariantList transactions;
-    if (fresh.value(QStringLiteral("code")).toInt() == 200) {
+    if (fresh.signedIn()) {
         const std::optional<RequestResult> answer =
             co_await flow.request([] { return ApiModel().courseMbokGetUserTransactions(); });
         if (!answer)
@@ -110,9 +93,9 @@ QCoro::Task<> WalletPage::getUserInfo()
             transactions << QVariantMap{
                 {QStringLiteral("amount"), transaction.amount.value_or(QString())},
                 {QStringLiteral("creationDate"), transaction.creationDate.value_or(QString())}};
-        m_phoneNumber = data.value(QStringLiteral("userPhoneNumber")).toString();
-        m_fullName = data.value(QStringLiteral("userFullName")).toString();
-        m_balanceText = balanceTextOf(data.value(QStringLiteral("mBok_balance")));
+        m_phoneNumber = fresh.phoneNumber.value_or(QString());
+        m_fullName = fresh.fullName.value_or(QString());
+        m_balanceText = qiro::balanceText(fresh.balance);
     } else {
         // The token is no longer valid: nothing to show, and nobody else's wallet either.
         m_phoneNumber.clear();

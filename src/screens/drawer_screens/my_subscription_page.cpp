@@ -3,78 +3,16 @@
 #include "app/my_app.h"
 #include "app/navigator.h"
 #include "app/view_url.h"
+#include "model/user_response.h"
 #include "screens/loading_screen.h"
 #include "services/qiro_restfulapi.h"
-#include "utilities/json_number.h"
 #include "widgets/dialog_message.h"
 #include "widgets/progress_dialog.h"
 
-#include <QJsonObject>
 #include <QVariantMap>
 #include <array>
 
 namespace qiro {
-
-namespace unsubscribe {
-
-namespace {
-
-const QString kSpay = QStringLiteral("spay");
-const QString kZain = QStringLiteral("zain");
-const QString kMtn = QStringLiteral("mtn");
-
-bool isTrue(const QJsonObject &object, const QString &name)
-{
-    const QJsonValue value = object.value(name);
-    return value.isBool() && value.toBool();
-}
-
-Judgement failed(const QString &type)
-{
-    return {Verdict::Failed,
-            type == kMtn ? QStringLiteral("mtn_unknown_error") : QStringLiteral("spay_unknown_error")};
-}
-
-} // namespace
-
-bool cancellable(const QString &enrolmentType)
-{
-    return enrolmentType == kSpay || enrolmentType == kZain || enrolmentType == kMtn;
-}
-
-Judgement judge(const QString &enrolmentType, const RequestResult &answer)
-{
-    if (!cancellable(enrolmentType) || !answer.isJson() || !answer.json().isObject())
-        return failed(enrolmentType);
-    const QJsonObject body = answer.json().toObject();
-
-    if (enrolmentType == kSpay) {
-        const std::optional<int> code = wholeNumber<int>(body.value(QStringLiteral("responseCode")));
-        if (isTrue(body, QStringLiteral("status")) || code == 116 || code == 117)
-            return {Verdict::Cancelled, QStringLiteral("spay_un_subscribe_successfully")};
-        return failed(enrolmentType);
-    }
-    if (enrolmentType == kZain) {
-        // Zain's "nothing to cancel" (111) ends where a cancellation would, so it counts as done.
-        const std::optional<int> code = wholeNumber<int>(body.value(QStringLiteral("error_code")));
-        if ((isTrue(body, QStringLiteral("success")) && code == 0) || code == 111)
-            return {Verdict::Cancelled, QStringLiteral("spay_un_subscribe_successfully")};
-        return failed(enrolmentType);
-    }
-    const QJsonObject result = body.value(QStringLiteral("SBody"))
-                                   .toObject()
-                                   .value(QStringLiteral("ns2RemoveUserDistributionListResponse"))
-                                   .toObject();
-    const QJsonValue resultCode = result.value(QStringLiteral("resultCode"));
-    const QJsonValue errorCode = result.value(QStringLiteral("errorCode"));
-    if (resultCode == QJsonValue(QStringLiteral("0")))
-        return {Verdict::Cancelled, QStringLiteral("mtn_un_subscribe_successfully")};
-    if (resultCode == QJsonValue(QStringLiteral("1")) && errorCode == QJsonValue(QStringLiteral("ERR-104")))
-        return {Verdict::NoSubscription, QStringLiteral("mtn_un_subscribe_no_subscription")};
-    return failed(enrolmentType);
-}
-
-} // namespace unsubscribe
 
 namespace {
 
@@ -106,15 +44,9 @@ QUrl MySubscriptionPage::viewUrl() const
 
 void MySubscriptionPage::getUserEnrolmentData(const QJsonValue &userResponse)
 {
-    const QJsonValue enrolments = userResponse.toObject()
-                                      .value(QStringLiteral("userInfo"))
-                                      .toObject()
-                                      .value(QStringLiteral("data"))
-                                      .toObject()
-                                      .value(QStringLiteral("userEnrolment"));
     QList<UserEnrolmentListData> all;
     // A list that cannot be read shows as no subscription at all, like an empty one.
-    (void)UserEnrolmentListData::userEnrolmentData(all, enrolments);
+    (void)UserEnrolmentListData::userEnrolmentData(all, UserResponse::read(userResponse).enrolments);
     m_enrolments.clear();
     for (const UserEnrolmentListData &enrolment : std::as_const(all)) {
         if (enrolment.status == 1)
@@ -124,17 +56,11 @@ void MySubscriptionPage::getUserEnrolmentData(const QJsonValue &userResponse)
 
 void MySubscriptionPage::getData(const QJsonValue &userResponse)
 {
-    const QJsonObject response = userResponse.toObject();
-    if (response.value(QStringLiteral("code")) == QJsonValue(401))
+    const UserResponse user = UserResponse::read(userResponse);
+    if (user.code == 401)
         return;
-    const QJsonObject data =
-        response.value(QStringLiteral("userInfo")).toObject().value(QStringLiteral("data")).toObject();
-    const QJsonValue name = data.value(QStringLiteral("userFullName"));
-    if (name.isString())
-        m_fullName = name.toString();
-    const QJsonValue phone = data.value(QStringLiteral("userPhoneNumber"));
-    if (phone.isString() && !phone.toString().trimmed().isEmpty())
-        m_phoneNumber = phone.toString().trimmed();
+    m_fullName = user.fullName;
+    m_phoneNumber = user.trimmedPhoneNumber();
 }
 
 QString MySubscriptionPage::channelPicture(const QString &enrolmentType)

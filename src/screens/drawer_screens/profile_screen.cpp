@@ -2,14 +2,15 @@
 
 #include "app/my_app.h"
 #include "app/view_url.h"
+#include "model/user_response.h"
 #include "screens/auth_screens/change_password_screen.h"
+#include "screens/drawer_screens/account_answers.h"
 #include "services/qiro_restfulapi.h"
 #include "services/settings_store.h"
 #include "services/validation.h"
 #include "utilities/constant.h"
 #include "widgets/dialog_message.h"
 
-#include <QJsonObject>
 #include <QTimer>
 
 namespace qiro {
@@ -69,14 +70,12 @@ QCoro::Task<> ProfileScreen::getUserInfo()
         Q_EMIT flowFinished();
         co_return;
     }
-    const QJsonObject body = answer->body.toObject();
-    if (body.value(QStringLiteral("code")).toInt() == 200) {
-        const QJsonObject data =
-            body.value(QStringLiteral("userInfo")).toObject().value(QStringLiteral("data")).toObject();
+    const UserResponse user = UserResponse::read(answer->body);
+    if (user.signedIn()) {
         // Whole, however long: the limit is for typing, and confirm sends the name back.
-        m_fullName = data.value(QStringLiteral("userFullName")).toString();
-        m_phoneNumber = data.value(QStringLiteral("userPhoneNumber")).toString();
-        m_email = data.value(QStringLiteral("userEmail")).toString();
+        m_fullName = user.fullName.value_or(QString());
+        m_phoneNumber = user.phoneNumber.value_or(QString());
+        m_email = user.email.value_or(QString());
     }
     m_loaded = true;
     m_loadState = LoadStatus::Loaded;
@@ -104,9 +103,7 @@ QCoro::Task<> ProfileScreen::updateUserInfo()
         co_await flow.request([this] { return ApiModel().updateUserInfo(m_fullName, m_email); });
     if (!answer)
         co_return;
-    const QJsonValue status =
-        answer->isJson() ? answer->json().toObject().value(QStringLiteral("status")) : QJsonValue();
-    const bool saved = status.isDouble() && status.toDouble() == 1;
+    const bool saved = profileSaved(*answer);
     if (Navigator *nav = navigator())
         nav->push(DialogMessage::message(saved ? QStringLiteral("profile_change_saved")
                                                : QStringLiteral("connection_error_msg1")),

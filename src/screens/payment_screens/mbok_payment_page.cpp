@@ -3,12 +3,13 @@
 #include "app/my_app.h"
 #include "app/navigator.h"
 #include "app/view_url.h"
+#include "model/user_response.h"
 #include "screens/bottom_nav_screens/sign_in_choice_dialog.h"
+#include "screens/payment_screens/payment_answers.h"
 #include "screens/payment_screens/return_to_course.h"
 #include "services/qiro_restfulapi.h"
 #include "widgets/dialog_message.h"
 
-#include <QJsonObject>
 #include <QTimer>
 
 namespace qiro {
@@ -17,14 +18,6 @@ namespace {
 
 // The tab a sign-in started here returns to: the wallet, where the balance is charged.
 constexpr int kWalletTab = 1;
-
-std::optional<QString> textOf(const QJsonObject &record, const char *member)
-{
-    const QJsonValue value = record.value(QLatin1String(member));
-    if (!value.isString())
-        return std::nullopt;
-    return value.toString();
-}
 
 } // namespace
 
@@ -84,19 +77,13 @@ QCoro::Task<> MbokPaymentPage::getUserInfo()
     const std::optional<RequestResult> answer = co_await flow.request([] { return ApiModel().auth(); });
     if (!answer)
         co_return;
-    const QJsonValue data = answer->isJson() ? answer->json()
-                                                   .toObject()
-                                                   .value(QLatin1String("userInfo"))
-                                                   .toObject()
-                                                   .value(QLatin1String("data"))
-                                             : QJsonValue();
-    if (!data.isObject()) {
+    const UserResponse user = answer->isJson() ? UserResponse::read(answer->json()) : UserResponse();
+    if (!user.hasRecord) {
         m_status = LoadStatus::Failed;
     } else {
-        const QJsonObject record = data.toObject();
-        m_userFullName = textOf(record, "userFullName");
-        m_userEmail = textOf(record, "userEmail");
-        m_userPhoneNumber = textOf(record, "userPhoneNumber");
+        m_userFullName = user.fullName;
+        m_userEmail = user.email;
+        m_userPhoneNumber = user.phoneNumber;
         m_status = LoadStatus::Loaded;
     }
     Q_EMIT statusChanged();
@@ -150,9 +137,8 @@ QCoro::Task<> MbokPaymentPage::courseInitSubscription(int courseId, int enrolmen
     nav = navigator();
     if (!nav)
         co_return;
-    const QJsonValue errorCode =
-        answer->isJson() ? answer->json().toObject().value(QLatin1String("error_code")) : QJsonValue();
-    if (errorCode == QJsonValue(0)) {
+    const payment::MbokOutcome outcome = payment::mbokOutcome(*answer);
+    if (outcome == payment::MbokOutcome::Subscribed) {
         const QCoro::Task<QVariant> closing =
             nav->pushForResult(new DialogMessage({QStringLiteral("mbok_subscribe_successfully_msg")},
                                                  RouteKind::BackProofDialog),
@@ -163,13 +149,13 @@ QCoro::Task<> MbokPaymentPage::courseInitSubscription(int courseId, int enrolmen
             returnToMainScreen();
         co_return;
     }
-    if (answer->isStatus() && answer->status() == 500) {
+    if (outcome == payment::MbokOutcome::ServerError) {
         nav->push(DialogMessage::message(QStringLiteral("mbok_unknown_error")),
                   QStringLiteral("dialog-message"));
     } else {
         // Too little balance, another refusal, or an answer the flow cannot read: the student
         // may try again, for instance after charging the wallet.
-        const bool noBalance = errorCode == QJsonValue(12);
+        const bool noBalance = outcome == payment::MbokOutcome::NoBalance;
         nav->push(new DialogMessage(
                       {noBalance ? QStringLiteral("mbok_no_balance") : QStringLiteral("mbok_unknown_error")},
                       RouteKind::BackProofDialog),

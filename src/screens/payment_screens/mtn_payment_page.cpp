@@ -14,26 +14,11 @@
 #include "widgets/dialog_message.h"
 #include "widgets/progress_dialog.h"
 
-#include <QJsonObject>
 #include <QTimer>
-#include <cmath>
 
 namespace qiro {
 
 namespace mtn {
-
-QString requestIdText(const QJsonValue &id)
-{
-    if (id.isString())
-        return id.toString();
-    if (id.isDouble()) {
-        const double value = id.toDouble();
-        // Whole numbers only: a transaction is counted, never measured.
-        if (std::isfinite(value) && value == std::trunc(value) && std::abs(value) < 9.0e15)
-            return QString::number(static_cast<qint64>(value));
-    }
-    return {};
-}
 
 QCoro::Task<std::optional<RequestResult>> courseInitPayment(Flow flow, int courseId, int enrolmentId)
 {
@@ -41,13 +26,9 @@ QCoro::Task<std::optional<RequestResult>> courseInitPayment(Flow flow, int cours
         [courseId, enrolmentId] { return ApiModel().courseMtnInitPayment(courseId, enrolmentId); });
     if (!answer)
         co_return std::nullopt;
-    if (answer->isJson()) {
-        const QJsonObject object = answer->json().toObject();
-        if (object.value(QLatin1String("responseCode")) == QJsonValue(0)) {
-            saveMtnRequestId(requestIdText(
-                object.value(QLatin1String("transactionDetails")).toObject().value(QLatin1String("id"))));
-        }
-    }
+    const payment::MtnStart start = payment::MtnStart::read(*answer);
+    if (start.kind == payment::MtnStart::Ready)
+        saveMtnRequestId(start.requestId);
     co_return answer;
 }
 
@@ -167,13 +148,12 @@ QCoro::Task<> MtnPaymentPage::start()
         co_await mtn::courseInitPayment(flow, m_plan.courseId, m_plan.enrolmentId);
     if (!answer || !flow)
         co_return;
-    const QJsonValue code =
-        answer->isJson() ? answer->json().toObject().value(QLatin1String("responseCode")) : QJsonValue();
-    if (code == QJsonValue(0)) {
+    const payment::MtnStart read = payment::MtnStart::read(*answer);
+    if (read.kind == payment::MtnStart::Ready) {
         setBody(Body::Ready);
-    } else if (code == QJsonValue(601)) {
+    } else if (read.kind == payment::MtnStart::WrongSim) {
         setBody(Body::WrongSim);
-    } else if (code == QJsonValue(111)) {
+    } else if (read.kind == payment::MtnStart::AlreadySubscribed) {
         setBody(Body::AlreadySubscribed);
         // "ok" may be pressed again if the way back fails; the dialog stays until then.
         auto *message = new DialogMessage({QStringLiteral("mtn_already_subscribe_msg")});
@@ -225,20 +205,17 @@ QCoro::Task<> MtnPaymentPage::courseValidatePayment(int courseId, int enrolmentI
     Navigator *nav = navigator();
     if (!nav)
         co_return;
-    const QJsonObject object = answer->isJson() ? answer->json().toObject() : QJsonObject();
-    const QJsonValue code =
-        object.value(QLatin1String("mtn_data")).toObject().value(QLatin1String("responseCode"));
-    const QJsonValue token = object.value(QLatin1String("access_token"));
-    if (code == QJsonValue(0) && token.isString() && !token.toString().isEmpty()) {
+    const payment::MtnValidation validation = payment::MtnValidation::read(*answer);
+    if (validation.kind == payment::MtnValidation::Paid) {
         // Both live in the protected store; from here on the student is signed in with it.
-        saveMtnAuthToken(token.toString());
+        saveMtnAuthToken(validation.token);
         const QString stored = getMtnAuthToken().value_or(QString());
         saveAuthToken(stored);
         authToken() = stored;
         auto *dialog = new MtnContinueDialog(*this);
         m_continueDialog = dialog;
         nav->push(dialog, QStringLiteral("mtn-continue"));
-    } else if (code == QJsonValue(602)) {
+    } else if (validation.kind == payment::MtnValidation::WrongNumber) {
         nav->push(DialogMessage::message(QStringLiteral("mtn_wrong_phone_number")),
                   QStringLiteral("dialog-message"));
     } else {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/screen.h"
+#include "screens/payment_screens/payment_answers.h"
 #include "screens/payment_screens/plan_sheet.h"
 #include "services/networking.h"
 
@@ -23,10 +24,6 @@ namespace mtn {
 // for the validation (the whole answer is handed back). Nothing when `flow` ended first.
 [[nodiscard]] QCoro::Task<std::optional<RequestResult>> courseInitPayment(Flow flow, int courseId,
                                                                           int enrolmentId);
-
-// The transaction identifier of a start's answer as the service's other requests take it: its
-// digits. The service sends it as a JSON number, whose text form as a double would lose them.
-[[nodiscard]] QString requestIdText(const QJsonValue &id);
 
 // The MTN page in the browser where the student finishes paying for transaction `requestId`.
 [[nodiscard]] QUrl landingPage(const QString &requestId);

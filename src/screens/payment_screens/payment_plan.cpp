@@ -2,8 +2,7 @@
 
 #include "language/bidi_text.h"
 #include "language/translations.h"
-
-#include <QJsonObject>
+#include "model/user_response.h"
 
 namespace qiro::payment {
 
@@ -102,22 +101,15 @@ std::optional<CardLines> cardLines(PaymentChannel::Value channel, const ChosenPl
 
 bool isSignedIn(const QJsonValue &userResponse)
 {
-    return userResponse.toObject().value(QLatin1String("code")) == QJsonValue(200);
+    return UserResponse::read(userResponse).signedIn();
 }
 
 std::optional<QString> signedInPhone(const QJsonValue &userResponse)
 {
-    if (!isSignedIn(userResponse))
+    const UserResponse user = UserResponse::read(userResponse);
+    if (!user.signedIn())
         return std::nullopt;
-    const QJsonValue phone = userResponse.toObject()
-                                 .value(QLatin1String("userInfo"))
-                                 .toObject()
-                                 .value(QLatin1String("data"))
-                                 .toObject()
-                                 .value(QLatin1String("userPhoneNumber"));
-    if (!phone.isString())
-        return std::nullopt;
-    return phone.toString();
+    return user.phoneNumber;
 }
 
 } // namespace qiro::payment

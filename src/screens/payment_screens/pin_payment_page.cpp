@@ -2,24 +2,13 @@
 
 #include "app/my_app.h"
 #include "app/navigator.h"
+#include "screens/auth_screens/auth_answers.h"
 #include "services/qiro_restfulapi.h"
 #include "services/settings_store.h"
 #include "widgets/dialog_message.h"
 #include "widgets/progress_dialog.h"
 
-#include <QJsonObject>
-#include <QJsonValue>
-
 namespace qiro {
-
-std::optional<QString> requestIdText(const QJsonValue &value)
-{
-    if (value.isString())
-        return value.toString();
-    if (value.isDouble())
-        return QString::number(value.toInteger());
-    return std::nullopt;
-}
 
 PinPaymentPage::PinPaymentPage(MyApp &app, PaymentChannel::Value channel, QString keyPrefix,
                                const ChosenPlan &plan)
@@ -182,16 +171,15 @@ QCoro::Task<> PinPaymentPage::signIn(Flow flow, const QString &phone)
         co_await flow.request([&phone, &code] { return ApiModel().phoneLogin(phone, code); });
     if (!answer)
         co_return;
-    const QJsonValue token =
-        answer->isJson() ? answer->json().toObject().value(QLatin1String("access_token")) : QJsonValue();
-    if (!answer->isJson() || !token.isString()) {
+    const auth::PhoneLoginAnswer login = auth::PhoneLoginAnswer::read(*answer);
+    if (login.kind != auth::PhoneLoginAnswer::Token) {
         setConfirming(false);
         // An answer without a token refuses the PIN; no answer at all says nothing of it.
         showMessage(key(answer->isJson() ? "wrong_pin" : "unknown_error"));
         Q_EMIT flowFinished();
         co_return;
     }
-    saveAuthToken(token.toString());
+    saveAuthToken(login.token);
     const Return outcome = co_await returnToCourse(false, return_to_course::Down::ToCourseScreen);
     if (outcome == Return::Closing)
         co_return;

@@ -141,9 +141,4 @@ private:
     bool m_returning = false;
 };
 
-// A request identifier of the operator's answer, as text: the service sends it as a JSON number,
-// whose default text form as a double would lose digits ("7.300001e+06"). Nothing when there is
-// none.
-[[nodiscard]] std::optional<QString> requestIdText(const QJsonValue &value);
-
 } // namespace qiro

@@ -2,34 +2,24 @@
 
 #include "app/navigator.h"
 #include "app/view_url.h"
+#include "screens/payment_screens/payment_answers.h"
 #include "services/qiro_restfulapi.h"
 #include "services/settings_store.h"
 #include "services/validation.h"
-
-#include <QJsonObject>
 
 namespace qiro {
 
 namespace {
 
-std::optional<int> responseCode(const QJsonObject &object)
+void saveToken(const std::optional<QString> &token)
 {
-    const QJsonValue code = object.value(QLatin1String("responseCode"));
-    if (!code.isDouble())
-        return std::nullopt;
-    return code.toInt();
+    if (token)
+        saveAuthToken(*token);
 }
 
-void saveToken(const QJsonObject &answer)
+void saveRequestId(const std::optional<QString> &requestId)
 {
-    const QJsonValue token = answer.value(QLatin1String("access_token"));
-    if (token.isString())
-        saveAuthToken(token.toString());
-}
-
-void saveRequestId(const QJsonObject &answer)
-{
-    if (const std::optional<QString> requestId = requestIdText(answer.value(QLatin1String("requestId"))))
+    if (requestId)
         saveSpayRequestId(*requestId);
 }
 
@@ -74,18 +64,17 @@ QCoro::Task<> SpayPaymentPage::courseInitPayment(int courseId, int enrolmentId, 
     });
     if (!answer)
         co_return;
-    const QJsonObject body = answer->isJson() ? answer->json().toObject() : QJsonObject();
+    const payment::SpayStart start = payment::SpayStart::read(*answer);
     // Every answer's request identifier is kept, whatever its code.
-    saveRequestId(body);
-    const std::optional<int> code = answer->isJson() ? responseCode(body) : std::nullopt;
-    if (code == 1) {
+    saveRequestId(start.requestId);
+    if (start.kind == payment::SpayStart::PinSent) {
         showPin(true);
-    } else if (code == 111) {
+    } else if (start.kind == payment::SpayStart::AlreadySubscribed) {
         // The student already holds the subscription and is its owner: back to the course. The
         // spinner stays behind the message; should the way back fail, the phone step returns.
         showResult(QStringLiteral("spay_already_subscribe_msg"), RouteKind::Dialog, false,
                    [this] { showPhone(); });
-    } else if (code == 121) {
+    } else if (start.kind == payment::SpayStart::OtherOwner) {
         // Someone else's running subscription on this number: its owner signs in with the PIN.
         showPin(false);
         showMessage(QStringLiteral("spay_already_subscribe_msg2"));
@@ -120,32 +109,32 @@ QCoro::Task<> SpayPaymentPage::confirmPayment(Flow flow, int courseId, int enrol
     if (!answer)
         co_return;
     setConfirming(false);
-    const QJsonObject body = answer->isJson() ? answer->json().toObject() : QJsonObject();
-    const QJsonObject data = body.value(QLatin1String("spay_data")).toObject();
-    const QJsonValue status = data.value(QLatin1String("status"));
-    // Without a yes or no the outcome is not known: the student may try again.
-    if (!status.isBool()) {
+    const payment::SpayConfirmation read = payment::SpayConfirmation::read(*answer);
+    using Kind = payment::SpayConfirmation::Kind;
+    switch (read.kind) {
+    case Kind::Unknown:
+        // Without a yes or no the outcome is not known: the student may try again.
+    case Kind::Failed:
         showMessage(QStringLiteral("spay_unknown_error"));
-        Q_EMIT flowFinished();
-        co_return;
-    }
-    // A "true" status is a payment made, whatever the code beside it.
-    const std::optional<int> result = responseCode(data);
-    if (status.toBool()) {
-        saveToken(body);
+        break;
+    case Kind::Paid:
+        // A "true" status is a payment made, whatever the code beside it.
+        saveToken(read.token);
         showResult(QStringLiteral("spay_subscribe_successfully_msg"), RouteKind::BackProofDialog, true);
-    } else if (result == 105) {
+        break;
+    case Kind::WrongPin:
         showMessage(QStringLiteral("spay_wrong_pin"));
-    } else if (result == 111) {
-        saveToken(body);
-        saveRequestId(body);
+        break;
+    case Kind::AlreadySubscribed:
+        saveToken(read.token);
+        saveRequestId(read.requestId);
         showResult(QStringLiteral("spay_already_subscribe_msg"), RouteKind::Dialog, false);
-    } else if (result == 120) {
+        break;
+    case Kind::SubscribedNoBalance:
         // Subscribed, to be paid once there is balance.
-        saveToken(body);
+        saveToken(read.token);
         showResult(QStringLiteral("spay_have_no_balance_but_subscribe"), RouteKind::BackProofDialog, true);
-    } else {
-        showMessage(QStringLiteral("spay_unknown_error"));
+        break;
     }
     Q_EMIT flowFinished();
 }

@@ -1,5 +1,7 @@
 #include "screens/payment_screens/subscription_choice.h"
 
+#include "model/user_response.h"
+
 #include <QJsonObject>
 
 namespace qiro::subscription {
@@ -74,25 +76,32 @@ Standing standingOf(const QJsonValue &userEnrolmentInfo)
                                                        : Standing::SubscriptionRunning;
 }
 
+RunningEnrolment runningEnrolment(const QJsonValue &userEnrolmentInfo)
+{
+    const QJsonObject record = userEnrolmentInfo.toObject().value(QLatin1String("data")).toObject();
+    RunningEnrolment running;
+    running.enrolmentType = record.value(QLatin1String("enrolmentType")).toString();
+    running.endDate = record.value(QLatin1String("enrolEndDate")).toString();
+    return running;
+}
+
 UserAnswer UserAnswer::read(const RawResponse &response)
 {
     UserAnswer answer;
     if (response.failure || !response.body.isObject())
         return answer;
-    const QJsonObject body = response.body.toObject();
-    if (body.value(QLatin1String("code")).toInt(-1) != 200 || !body.value(QLatin1String("code")).isDouble()) {
+    const UserResponse user = UserResponse::read(response.body);
+    if (!user.signedIn()) {
         answer.kind = NotSignedIn;
         return answer;
     }
-    const QJsonValue data = body.value(QLatin1String("userInfo")).toObject().value(QLatin1String("data"));
-    if (!data.isObject())
+    if (!user.hasRecord)
         return answer;
-    const QJsonValue phone = data.toObject().value(QLatin1String("userPhoneNumber"));
-    if (!phone.isString() || phone.toString().trimmed().isEmpty()) {
+    if (!user.trimmedPhoneNumber()) {
         answer.kind = PhoneMissing;
         return answer;
     }
-    answer.phone = phone.toString();
+    answer.phone = *user.phoneNumber;
     // A number too short to tell its network by is taken as a failed answer, not as another
     // network: the student sees the error view, not a list without their operator's entry.
     if (answer.phone.size() < 5 && !answer.phone.startsWith(QLatin1String("2491")))

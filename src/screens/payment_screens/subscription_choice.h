@@ -60,6 +60,14 @@ enum class Standing
 // the student then sees every way to enrol, and the service decides.
 [[nodiscard]] Standing standingOf(const QJsonValue &userEnrolmentInfo);
 
+// The running subscription's record in "userEnrolmentInfo" → "data", as the chooser shows it.
+struct RunningEnrolment
+{
+    QString enrolmentType; // "enrolmentType"; "" when it is not text
+    QString endDate;       // "enrolEndDate"; "" when it is not text
+};
+[[nodiscard]] RunningEnrolment runningEnrolment(const QJsonValue &userEnrolmentInfo);
+
 // The answer of the chooser's user request, as the chooser reads it.
 struct UserAnswer
 {

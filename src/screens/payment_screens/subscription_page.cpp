@@ -4,13 +4,13 @@
 #include "app/navigator.h"
 #include "app/view_url.h"
 #include "model/record_lists.h"
+#include "screens/payment_screens/payment_answers.h"
 #include "screens/payment_screens/plan_sheet.h"
 #include "screens/payment_screens/return_to_course.h"
 #include "services/qiro_restfulapi.h"
 #include "widgets/dialog_message.h"
 #include "widgets/progress_dialog.h"
 
-#include <QJsonObject>
 #include <QTimer>
 
 namespace qiro {
@@ -50,11 +50,6 @@ QVariantMap entryOf(PaymentChannel::Value channel, const subscription::ChannelLi
     return entry;
 }
 
-QJsonObject runningRecord(const QJsonValue &userEnrolmentInfo)
-{
-    return userEnrolmentInfo.toObject().value(QLatin1String("data")).toObject();
-}
-
 } // namespace
 
 SubscriptionPage::SubscriptionPage(MyApp &app, int courseId, QString courseName, QJsonValue enrolmentMethods,
@@ -84,13 +79,12 @@ QUrl SubscriptionPage::viewUrl() const
 
 QString SubscriptionPage::enrolmentType() const
 {
-    return runningRecord(m_userEnrolmentInfo).value(QLatin1String("enrolmentType")).toString();
+    return subscription::runningEnrolment(m_userEnrolmentInfo).enrolmentType;
 }
 
 QString SubscriptionPage::enrolEndDate() const
 {
-    const QJsonValue date = runningRecord(m_userEnrolmentInfo).value(QLatin1String("enrolEndDate"));
-    return date.isString() ? date.toString() : QString();
+    return subscription::runningEnrolment(m_userEnrolmentInfo).endDate;
 }
 
 QCoro::Task<> SubscriptionPage::getUserInfo()
@@ -205,9 +199,8 @@ QCoro::Task<> SubscriptionPage::checkAndConfirmFreeEnrolment()
     Navigator *nav = navigator();
     if (!nav)
         co_return;
-    const QJsonValue status =
-        answer->isJson() ? answer->json().toObject().value(QLatin1String("status")) : QJsonValue();
-    if (status == QJsonValue(0)) {
+    const payment::FreeEnrolmentOutcome outcome = payment::freeEnrolmentOutcome(*answer);
+    if (outcome == payment::FreeEnrolmentOutcome::TrialUsed) {
         // "ok" closes the message and the free-enrolment dialog; the panel stays.
         const QCoro::Task<QVariant> closing =
             nav->pushForResult(new DialogMessage({QStringLiteral("alert_free_subscription_used")},
@@ -221,7 +214,7 @@ QCoro::Task<> SubscriptionPage::checkAndConfirmFreeEnrolment()
         }
         co_return;
     }
-    if (status == QJsonValue(1)) {
+    if (outcome == payment::FreeEnrolmentOutcome::Enrolled) {
         auto *message =
             new DialogMessage({QStringLiteral("subscribed_successfully_msg")}, RouteKind::BackProofDialog);
         message->keepOpenOnOk();
@@ -232,7 +225,7 @@ QCoro::Task<> SubscriptionPage::checkAndConfirmFreeEnrolment()
     }
     // No answer, or an answer that is neither: the progress bar stops and the student is told.
     // A student the service does not know as signed in is asked to sign in.
-    const bool signedOut = answer->isStatus() && answer->status() == 401;
+    const bool signedOut = outcome == payment::FreeEnrolmentOutcome::SignedOut;
     nav->push(DialogMessage::message(signedOut ? QStringLiteral("subscription_sign_in_first")
                                                : QStringLiteral("connection_error_msg1")),
               QStringLiteral("dialog-message"));

@@ -2,27 +2,12 @@
 
 #include "app/navigator.h"
 #include "app/view_url.h"
+#include "screens/payment_screens/payment_answers.h"
 #include "services/qiro_restfulapi.h"
 #include "services/settings_store.h"
 #include "services/validation.h"
 
-#include <QJsonObject>
-
 namespace qiro {
-
-namespace {
-
-// The error code of a start answer, or of the "zain_data" of a confirmation; nothing for an
-// answer that has none.
-std::optional<int> errorCode(const QJsonValue &value)
-{
-    const QJsonValue code = value.toObject().value(QLatin1String("error_code"));
-    if (!code.isDouble())
-        return std::nullopt;
-    return code.toInt();
-}
-
-} // namespace
 
 ZainServicePage::ZainServicePage(MyApp &app, int courseId, QString courseName, QList<EnrolmentListData> plans,
                                  QJsonValue userResponse)
@@ -70,18 +55,16 @@ QCoro::Task<> ZainPaymentPage::courseInitPayment(int courseId, int enrolmentId, 
     });
     if (!answer)
         co_return;
-    const std::optional<int> code = answer->isJson() ? errorCode(answer->json()) : std::nullopt;
-    if (code == 0) {
-        const std::optional<QString> requestId =
-            requestIdText(answer->json().toObject().value(QLatin1String("subscribe_request_id")));
-        if (requestId)
-            saveZainRequestId(*requestId);
+    const payment::ZainStart start = payment::ZainStart::read(*answer);
+    if (start.kind == payment::ZainStart::PinSent) {
+        if (start.requestId)
+            saveZainRequestId(*start.requestId);
         showPin(true);
-    } else if (code == 113) {
+    } else if (start.kind == payment::ZainStart::AlreadySubscribed) {
         // The number already holds the subscription: its PIN signs the student in.
         showPin(false);
         showMessage(QStringLiteral("zain_already_subscribe_msg2"));
-    } else if (code == 119) {
+    } else if (start.kind == payment::ZainStart::TooManyPins) {
         // Too many PINs asked for: the student may try again later from the phone step.
         showPhone();
         showMessage(QStringLiteral("zain_exceed_max_opt"));
@@ -116,25 +99,32 @@ QCoro::Task<> ZainPaymentPage::confirmPayment(Flow flow, int courseId, int enrol
     if (!answer)
         co_return;
     setConfirming(false);
-    const QJsonObject body = answer->isJson() ? answer->json().toObject() : QJsonObject();
-    const std::optional<int> code = errorCode(body.value(QLatin1String("zain_data")));
-    if (code == 0 || code == 118) {
-        const QJsonValue token = body.value(QLatin1String("access_token"));
-        if (token.isString())
-            saveAuthToken(token.toString());
-        showResult(code == 0 ? QStringLiteral("zain_subscribe_successfully_msg")
-                             : QStringLiteral("zain_already_subscribe_successfully_msg"),
+    const payment::ZainConfirmation read = payment::ZainConfirmation::read(*answer);
+    using Kind = payment::ZainConfirmation::Kind;
+    switch (read.kind) {
+    case Kind::Paid:
+    case Kind::AlreadyPaid:
+        if (read.token)
+            saveAuthToken(*read.token);
+        showResult(read.kind == Kind::Paid ? QStringLiteral("zain_subscribe_successfully_msg")
+                                           : QStringLiteral("zain_already_subscribe_successfully_msg"),
                    RouteKind::BackProofDialog, true);
-    } else if (code == 110) {
+        break;
+    case Kind::WrongPin:
         showMessage(QStringLiteral("zain_wrong_pin"));
-    } else if (code == 1001) {
+        break;
+    case Kind::WrongPhone:
         showMessage(QStringLiteral("zain_wrong_phone"));
-    } else if (code == 117) {
+        break;
+    case Kind::NoBalance:
         showMessage(QStringLiteral("zain_no_balance"));
-    } else if (code == 119) {
+        break;
+    case Kind::TooManyPins:
         showMessage(QStringLiteral("zain_exceed_max_opt"));
-    } else {
+        break;
+    case Kind::Failed:
         showMessage(QStringLiteral("zain_unknown_error"));
+        break;
     }
     Q_EMIT flowFinished();
 }
