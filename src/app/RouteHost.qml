@@ -27,8 +27,10 @@ Item {
         color: "#000000"
         opacity: 0.5
 
+        // Escape does for the keyboard and for screen readers what a click here does.
         MouseArea {
             anchors.fill: parent
+            Accessible.ignored: true
             onClicked: App.navigator.scrimClicked(host.screen)
         }
     }

@@ -110,7 +110,7 @@ Rectangle {
                 anchors.horizontalCenter: parent.horizontalCenter
                 width: Math.max(260, (Window.window ? Window.window.width : 800) * 0.5)
                 fill: Ui.deepOrangeAccent
-                icon: "\ue04b"
+                glyph: "\ue04b"
                 label: Ui.t("mbok_guide_video_watch")
                 onClicked: view.screen.watchVideo()
             }

@@ -4,7 +4,7 @@ import QtQuick.Controls.Material
 import Qiro
 
 // A rounded button of the forms: its label, or a small spinner while its request runs (then it
-// ignores clicks).
+// ignores clicks, and a screen reader hears that it is busy).
 Rectangle {
     id: button
 
@@ -13,15 +13,18 @@ Rectangle {
     property color fill: Ui.deepOrangeAccent
     property color textColor: "white"
     property color borderColor: "transparent"
-    property string icon: ""
+    // A Material Icons glyph before the label, or none.
+    property string glyph: ""
     signal clicked()
 
     implicitWidth: 250
     implicitHeight: 48
     radius: 10
-    color: area.pressed ? Qt.darker(fill, 1.1) : fill
+    color: press.pressed ? Qt.darker(fill, 1.1) : fill
     border.width: borderColor === Qt.color("transparent") ? 0 : 2
     border.color: borderColor
+    // The press area below speaks for the whole button.
+    activeFocusOnTab: false
 
     Row {
         anchors.centerIn: parent
@@ -29,12 +32,13 @@ Rectangle {
         spacing: 8
         Text {
             textFormat: Text.PlainText
-            visible: button.icon !== ""
+            visible: button.glyph !== ""
             anchors.verticalCenter: parent.verticalCenter
-            text: button.icon
+            text: button.glyph
             font.family: Ui.iconFont
             font.pixelSize: 22
             color: button.textColor
+            Accessible.ignored: true
         }
         Text {
             textFormat: Text.PlainText
@@ -44,6 +48,7 @@ Rectangle {
             font.pixelSize: 18
             font.bold: true
             color: button.textColor
+            Accessible.ignored: true
         }
     }
     BusyIndicator {
@@ -53,11 +58,19 @@ Rectangle {
         width: 28
         height: 28
         Material.accent: button.textColor
+        Accessible.role: Accessible.ProgressBar
+        Accessible.name: Ui.t("progress_dialog_working")
     }
-    MouseArea {
-        id: area
+    Pressable {
+        id: press
         anchors.fill: parent
-        cursorShape: Qt.PointingHandCursor
+        text: button.label
+        Accessible.description: button.busy ? Ui.t("progress_dialog_working") : ""
+        focusRadius: button.radius
         onClicked: if (!button.busy) button.clicked()
+
+        HoverHandler {
+            cursorShape: Qt.PointingHandCursor
+        }
     }
 }

@@ -9,14 +9,20 @@
 #include "support/app_fixture.h"
 #include "ui/ui_setup.h"
 
+#include <QAccessible>
 #include <QDir>
+#include <QFile>
 #include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMetaMethod>
 #include <QMutex>
 #include <QMutexLocker>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickWindow>
+#include <QSet>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -159,6 +165,211 @@ inline QQuickItem *findItem(QQuickItem *root, const char *type, const QString &n
     });
 }
 
+// What a screen reader finds in the window, judged as a student who cannot see the screen needs
+// it: every item one can act on says what it is and what it does, in the language of the
+// window, and does on the reader's press what a click does. Each fault is one line.
+class AccessibilityAudit
+{
+public:
+    explicit AccessibilityAudit(QString language) : m_language(std::move(language))
+    {
+        // The texts of the other language: a name among them (and not also one of ours) is a
+        // text the window forgot to translate.
+        const QString other = m_language == QLatin1String("ar") ? QStringLiteral("en") : QStringLiteral("ar");
+        const QJsonObject ours = readTexts(m_language);
+        const QJsonObject theirs = readTexts(other);
+        QSet<QString> oursValues;
+        for (auto it = ours.begin(); it != ours.end(); ++it)
+            oursValues.insert(it.value().toString());
+        for (auto it = theirs.begin(); it != theirs.end(); ++it) {
+            const QString text = it.value().toString();
+            if (!text.isEmpty() && !oursValues.contains(text))
+                m_foreign.insert(text);
+        }
+    }
+
+    [[nodiscard]] QStringList run(QQuickWindow *window) const
+    {
+        QStringList faults;
+        // Off screen, no platform bridge keeps accessibility on; turning it on now makes every
+        // control there is fill in its name and role, as it does for a real screen reader.
+        QAccessible::setActive(true);
+        const std::function<void(QAccessibleInterface *, int)> visit = [&](QAccessibleInterface *node,
+                                                                           int depth) {
+            if (!node || !node->isValid() || depth > 200)
+                return;
+            const QAccessible::State state = node->state();
+            if (state.invisible)
+                return;
+            judge(node, faults);
+            for (int i = 0; i < node->childCount(); ++i)
+                visit(node->child(i), depth + 1);
+        };
+        visit(QAccessible::queryAccessibleInterface(window), 0);
+        clickablesWithoutRole(window->contentItem(), faults);
+        hiddenTabPages(window->contentItem(), faults);
+        return faults;
+    }
+
+    [[nodiscard]] static bool isInteractive(QAccessible::Role role)
+    {
+        switch (role) {
+        case QAccessible::Button:
+        case QAccessible::CheckBox:
+        case QAccessible::RadioButton:
+        case QAccessible::PageTab:
+        case QAccessible::ComboBox:
+        case QAccessible::EditableText:
+        case QAccessible::Slider:
+        case QAccessible::SpinBox:
+        case QAccessible::MenuItem:
+        case QAccessible::Link:
+        case QAccessible::ButtonMenu:
+        case QAccessible::ButtonDropDown:
+        case QAccessible::ListItem:
+            return true;
+        default:
+            return false;
+        }
+    }
+
+private:
+    static QJsonObject readTexts(const QString &language)
+    {
+        QFile file(QStringLiteral(":/assets/locale/i18n_%1.json").arg(language));
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return QJsonDocument::fromJson(file.readAll()).object();
+    }
+
+    static QString where(QAccessibleInterface *node)
+    {
+        QObject *object = node->object();
+        const QQmlContext *context = object ? qmlContext(object) : nullptr;
+        QString place = context ? context->baseUrl().fileName() : QStringLiteral("?");
+        if (auto *item = qobject_cast<QQuickItem *>(object)) {
+            const QPointF at = item->mapToScene(QPointF(0, 0));
+            place += QStringLiteral(" at %1,%2").arg(qRound(at.x())).arg(qRound(at.y()));
+        }
+        return place;
+    }
+
+    void judge(QAccessibleInterface *node, QStringList &faults) const
+    {
+        const QAccessible::Role role = node->role();
+        const QString name = node->text(QAccessible::Name).trimmed();
+        const QString roleName = QString::number(int(role));
+        if (isInteractive(role) && name.isEmpty() && role != QAccessible::EditableText) {
+            faults << QStringLiteral("unnamed item (role %1) in %2").arg(roleName, where(node));
+            return;
+        }
+        if (role == QAccessible::EditableText && name.isEmpty() &&
+            node->text(QAccessible::Description).trimmed().isEmpty()) {
+            faults << QStringLiteral("unnamed field in %1").arg(where(node));
+            return;
+        }
+        if (!name.isEmpty() && m_foreign.contains(name))
+            faults << QStringLiteral("\"%1\" is not in the window's language, in %2").arg(name, where(node));
+        if (role == QAccessible::Button || role == QAccessible::PageTab || role == QAccessible::CheckBox ||
+            role == QAccessible::RadioButton || role == QAccessible::MenuItem ||
+            role == QAccessible::ListItem || role == QAccessible::Link) {
+            if (!pressReachesTheItem(node))
+                faults << QStringLiteral("\"%1\" (role %2) does nothing on the reader's press, in %3")
+                              .arg(name, roleName, where(node));
+        }
+    }
+
+    // This Qt's own buttons announce a press action that does nothing; only a handler of the
+    // item's Accessible.pressAction (or toggleAction) makes the reader's press act.
+    static bool pressReachesTheItem(QAccessibleInterface *node)
+    {
+        QObject *object = node->object();
+        if (!object)
+            return false;
+        for (QObject *child : object->children()) {
+            if (!child->inherits("QQuickAccessibleAttached"))
+                continue;
+            for (const char *signal : {"pressAction()", "toggleAction()"}) {
+                const int index = child->metaObject()->indexOfSignal(signal);
+                if (index >= 0 && connectedTo(child, child->metaObject()->method(index)))
+                    return true;
+            }
+        }
+        return false;
+    }
+
+    static bool connectedTo(QObject *object, const QMetaMethod &signal)
+    {
+        // isSignalConnected() is for the object itself; a subclass that only reads it is enough.
+        struct Reader : QObject
+        {
+            static bool connected(QObject *o, const QMetaMethod &m)
+            {
+                return static_cast<Reader *>(o)->isSignalConnected(m);
+            }
+        };
+        return Reader::connected(object, signal);
+    }
+
+    // A MouseArea or TapHandler of the program's views that takes clicks must sit in an item a
+    // screen reader can find and press: itself or one of its ancestors has an interactive role.
+    static void clickablesWithoutRole(QQuickItem *root, QStringList &faults)
+    {
+        const std::function<void(QQuickItem *)> visit = [&](QQuickItem *item) {
+            if (!item || !item->isVisible() || !item->isEnabled())
+                return;
+            const QQmlContext *context = qmlContext(item);
+            const bool ours =
+                context && context->baseUrl().toString().startsWith(QLatin1String("qrc:/qiro/"));
+            if (ours && item->inherits("QQuickMouseArea") &&
+                (item->property("acceptedButtons").toInt() & Qt::LeftButton) && !ignored(item)) {
+                bool reachable = false;
+                for (QQuickItem *up = item; up && !reachable; up = up->parentItem()) {
+                    QAccessibleInterface *node = QAccessible::queryAccessibleInterface(up);
+                    reachable = node && isInteractive(node->role()) && !ignored(up);
+                }
+                if (!reachable)
+                    faults << QStringLiteral("a clickable area no screen reader can find, in %1 at %2,%3")
+                                  .arg(context->baseUrl().fileName())
+                                  .arg(qRound(item->mapToScene(QPointF(0, 0)).x()))
+                                  .arg(qRound(item->mapToScene(QPointF(0, 0)).y()));
+            }
+            for (QQuickItem *child : item->childItems())
+                visit(child);
+        };
+        visit(root);
+    }
+
+    // The pages of a tab view that are not shown lie beside the window, out of sight but not out
+    // of reach: a screen reader (and Tab) would wander into them.
+    static void hiddenTabPages(QQuickItem *root, QStringList &faults)
+    {
+        for (QQuickItem *view : findItemsIf(root, [](QQuickItem *item) {
+                 return item->isVisible() && item->inherits("QQuickSwipeView");
+             })) {
+            const QVariant current = view->property("currentItem");
+            for (QQuickItem *page : view->property("contentChildren").value<QList<QQuickItem *>>()) {
+                if (page && page != current.value<QQuickItem *>() && page->isVisible() && !ignored(page))
+                    faults << QStringLiteral("a tab page that is not shown is still exposed, in %1")
+                                  .arg(qmlContext(page) ? qmlContext(page)->baseUrl().fileName()
+                                                        : QStringLiteral("?"));
+            }
+        }
+    }
+
+    static bool ignored(QQuickItem *item)
+    {
+        for (QObject *child : item->children()) {
+            if (child->inherits("QQuickAccessibleAttached"))
+                return child->property("ignored").toBool();
+        }
+        return false;
+    }
+
+    QString m_language;
+    QSet<QString> m_foreign;
+};
+
 // The program's root object, its QML engine and its main window, shown off screen, as the
 // program starts them. Pictures go to the artefact folder `artefactSub`.
 class ViewHarness
@@ -197,6 +408,7 @@ public:
     void shoot(const QString &name)
     {
         reportMarkup();
+        reportAccessibility();
         const QImage image = m_window->grabWindow();
         QVERIFY(!image.isNull());
         QVERIFY(image.save(artefactDir(m_artefactSub) + QLatin1Char('/') + name + QStringLiteral(".png")));
@@ -217,6 +429,18 @@ public:
             qWarning("a text that is not plain text in %s: \"%s\"",
                      qPrintable(qmlContext(text)->baseUrl().toString()),
                      qPrintable(text->property("text").toString()));
+    }
+
+    // Every fault a screen reader would meet in what the window shows now, as a warning (which
+    // fails the test).
+    void reportAccessibility() const
+    {
+        // Until every view passes, the audit runs where it is asked for.
+        if (qEnvironmentVariable("QIRO_AUDIT_ACCESSIBILITY") != QLatin1String("1"))
+            return;
+        const AccessibilityAudit audit(getLang().value_or(QStringLiteral("ar")));
+        for (const QString &fault : audit.run(m_window))
+            qWarning("accessibility: %s", qPrintable(fault));
     }
 
     // The engine first: its views hold on to the root object.

@@ -49,7 +49,7 @@ Rectangle {
             Layout.alignment: Qt.AlignHCenter
             Layout.preferredWidth: Math.max(300, view.windowWidth * 0.3)
             fill: "#43A047"
-            icon: "\ue0cd"
+            glyph: "\ue0cd"
             label: Ui.t(view.prefix + "_make_account_phone")
             onClicked: view.screen.openPhoneLogin()
         }
@@ -67,7 +67,7 @@ Rectangle {
             Layout.alignment: Qt.AlignHCenter
             Layout.preferredWidth: Math.max(300, view.windowWidth * 0.3)
             fill: Ui.deepOrangeAccent
-            icon: "\ue0e6"
+            glyph: "\ue0e6"
             label: Ui.t(view.prefix + "_make_account_email")
             onClicked: view.screen.openEmailLogin()
         }

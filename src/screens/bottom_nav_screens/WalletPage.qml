@@ -121,7 +121,7 @@ Rectangle {
                 Layout.alignment: Qt.AlignHCenter
                 Layout.preferredWidth: Math.min(parent.width, view.windowWidth * 0.5)
                 fill: "#43A047"
-                icon: "\ue0cd"
+                glyph: "\ue0cd"
                 label: Ui.t("wallet_make_account_phone")
                 onClicked: view.page.openPhoneLogin()
             }
@@ -139,7 +139,7 @@ Rectangle {
                 Layout.alignment: Qt.AlignHCenter
                 Layout.preferredWidth: Math.min(parent.width, view.windowWidth * 0.5)
                 fill: Ui.deepOrangeAccent
-                icon: "\ue0e6"
+                glyph: "\ue0e6"
                 label: Ui.t("wallet_make_account_email")
                 onClicked: view.page.openEmailLogin()
             }
