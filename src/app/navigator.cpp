@@ -1,6 +1,7 @@
 #include "app/navigator.h"
 
 #include <qcoro/qcorosignal.h>
+#include <utility>
 
 namespace qiro {
 
@@ -16,10 +17,16 @@ Navigator::Navigator(QObject *parent) : QAbstractListModel(parent) {}
 
 Navigator::~Navigator()
 {
-    // Screens deleted with the navigator must not report a close nobody can act on.
-    for (Screen *screen : std::as_const(m_routes)) {
-        screen->m_navigator.clear();
-        delete screen;
+    // Screens deleted with the navigator must not report a close nobody can act on. Deleting one
+    // aborts its requests, which resumes its flows at once: every screen leaves the stack before
+    // the first goes, so that such a flow finds no navigator to change (a dialog of its own to
+    // close) while the stack is being taken apart.
+    while (!m_routes.isEmpty()) {
+        const QList<Screen *> routes = std::exchange(m_routes, {});
+        for (Screen *screen : routes)
+            screen->m_navigator.clear();
+        for (Screen *screen : routes)
+            delete screen;
     }
 }
 

@@ -83,7 +83,19 @@ void WorksheetPdfViewPage::startDownload()
     request.setMaximumRedirectsAllowed(5);
     QNetworkReply *reply = MyHttpOverrides::networkAccessManager()->get(request);
     network::limitRate(reply);
+    // Qt's HTTP thread would otherwise read on as fast as the link goes, far ahead of the checks
+    // here: a document larger than the largest could be in memory several times over before they
+    // saw it.
+    reply->setReadBufferSize(kReadAheadBytes);
     m_reply = reply;
+    // A document announced as larger than the largest is refused before any of it comes in.
+    connect(reply, &QNetworkReply::metaDataChanged, this, [this] {
+        const QVariant length = m_reply ? m_reply->header(QNetworkRequest::ContentLengthHeader) : QVariant();
+        if (length.isValid() && length.toLongLong() > m_maxBytes) {
+            abortDownload();
+            fail();
+        }
+    });
     connect(reply, &QNetworkReply::readyRead, this, &WorksheetPdfViewPage::onReadyRead);
     connect(reply, &QNetworkReply::finished, this, &WorksheetPdfViewPage::onFinished);
     connect(reply, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64 total) {
@@ -126,7 +138,9 @@ void WorksheetPdfViewPage::onFinished()
     QNetworkReply *reply = m_reply;
     m_reply.clear();
     reply->deleteLater();
-    m_received.append(reply->readAll());
+    // An aborted reply (too slow, too large) has nothing left to read.
+    if (reply->isOpen())
+        m_received.append(reply->readAll());
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     QByteArray bytes = std::exchange(m_received, {});
     if (!m_download)

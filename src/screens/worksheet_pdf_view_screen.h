@@ -35,6 +35,8 @@ class WorksheetPdfViewPage final : public qiro::Screen
 public:
     // A worksheet larger than this is not taken.
     static constexpr qint64 kMaxDocumentBytes = 64LL * 1024 * 1024;
+    // How far the network may read ahead of this screen's reading.
+    static constexpr qint64 kReadAheadBytes = 256 * 1024;
 
     WorksheetPdfViewPage(QString courseName, QString worksheetName, QString fileUrl,
                          QObject *parent = nullptr);

@@ -76,6 +76,10 @@ void stop(QNetworkReply *reply, network::Limit why)
 
 void limitReply(QNetworkReply *reply, qint64 maxBytes, int deadlineMs)
 {
+    // Qt's HTTP thread reads ahead of this thread as fast as the link goes: on a fast link it had
+    // taken several times the cap in before the checks below, which run here, saw the answer pass
+    // it. Bounded, the reply takes in no more than one byte beyond the cap, which they then see.
+    reply->setReadBufferSize(maxBytes + 1);
     QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, maxBytes] {
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
         if (length.isValid() && length.toLongLong() > maxBytes)

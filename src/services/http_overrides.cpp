@@ -91,7 +91,10 @@ const QList<QSslCertificate> &baseRoots()
         // the system's roots are listed here in full and ours are added to them. Reading and
         // parsing every system root takes a good second on a modest machine, so this happens
         // only when there are roots of our own to add.
-        QList<QSslCertificate> roots = QSslConfiguration::systemCaCertificates();
+        // The system's own do not change while the program runs: they are read once per process,
+        // however many services come and go (each test case has its own).
+        static const QList<QSslCertificate> systemRoots = QSslConfiguration::systemCaCertificates();
+        QList<QSslCertificate> roots = systemRoots;
         roots += extraRoots();
         state.baseRoots = std::move(roots);
     }

@@ -86,6 +86,17 @@ void InstallerDownload::start()
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     m_reply = MyHttpOverrides::networkAccessManager()->get(request);
     network::limitRate(m_reply);
+    // Qt's HTTP thread would otherwise read on as fast as the link goes, far ahead of the file:
+    // an answer much longer than the installer could be in memory before the check below saw it.
+    m_reply->setReadBufferSize(kReadAheadBytes);
+    // An answer announced as longer than the installer cannot be it, and fails before any of it
+    // comes in.
+    connect(m_reply, &QNetworkReply::metaDataChanged, this, [this] {
+        bool known = false;
+        const qint64 length = m_reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
+        if (known && length > m_appSize)
+            m_reply->abort();
+    });
     connect(m_reply, &QNetworkReply::readyRead, this, &InstallerDownload::onReadyRead);
     connect(m_reply, &QNetworkReply::finished, this, &InstallerDownload::onFinished);
 }

@@ -39,6 +39,9 @@ class InstallerDownload : public QObject
     Q_PROPERTY(bool checkAgainOffered READ checkAgainOffered NOTIFY changed)
 
 public:
+    // How far the network may read ahead of the file being written.
+    static constexpr qint64 kReadAheadBytes = 256 * 1024;
+
     InstallerDownload(QString appPath, qint64 appSize, QObject *parent = nullptr);
     ~InstallerDownload() override;
 

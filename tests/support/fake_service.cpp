@@ -151,6 +151,10 @@ public:
     {
         socket->setParent(this);
         connect(socket, &QSslSocket::readyRead, this, [this] { onReadyRead(); });
+        connect(socket, &QSslSocket::encryptedBytesWritten, this, [this] {
+            if (m_stream && m_stream->pieceBytes == 0)
+                pumpStream();
+        });
         connect(socket, &QSslSocket::disconnected, this, [this] { finish(); });
         connect(socket, &QSslSocket::errorOccurred, this, [this] {
             if (m_socket->state() == QAbstractSocket::UnconnectedState)
@@ -175,6 +179,7 @@ private:
             return;
         m_finished = true;
         m_queue.clear();
+        m_stream.reset();
         deleteLater();
     }
 
@@ -279,7 +284,7 @@ private:
             return;
         const FakeResponse response = m_service->answerFor(request);
         const bool closeAfter = request.header("Connection").compare("close", Qt::CaseInsensitive) == 0;
-        auto send = [this, response, closeAfter] { write(response, closeAfter); };
+        auto send = [this, response, closeAfter, path = request.path] { write(response, closeAfter, path); };
         if (response.hold)
             m_service->hold(this, send);
         else if (response.delayMs > 0)
@@ -288,7 +293,7 @@ private:
             send();
     }
 
-    void write(const FakeResponse &response, bool closeAfter)
+    void write(const FakeResponse &response, bool closeAfter, const QString &path)
     {
         if (m_finished)
             return;
@@ -296,49 +301,119 @@ private:
             m_socket->disconnectFromHost();
             return;
         }
+        const bool streamed = response.streamBytes >= 0;
+        const qsizetype bodySize = streamed ? response.streamBytes : response.body.size();
+        // Without a length the body ends with the connection.
+        closeAfter = closeAfter || !response.announceLength;
         QByteArray head =
             "HTTP/1.1 " + QByteArray::number(response.status) + ' ' + reasonPhrase(response.status) + "\r\n";
         if (!response.contentType.isEmpty())
             head += "Content-Type: " + response.contentType + "\r\n";
         // A stalled answer promises a body it never sends, so the client keeps waiting for it.
-        const qsizetype promised =
-            response.stall ? std::max<qsizetype>(response.body.size(), 64) : response.body.size();
-        head += "Content-Length: " + QByteArray::number(promised) + "\r\n";
+        const qsizetype promised = response.stall ? std::max<qsizetype>(bodySize, 64) : bodySize;
+        if (response.announceLength)
+            head += "Content-Length: " + QByteArray::number(promised) + "\r\n";
         for (const auto &[name, value] : response.headers)
             head += name + ": " + value + "\r\n";
         if (closeAfter)
             head += "Connection: close\r\n";
         head += "\r\n";
         m_socket->write(head);
+        const std::shared_ptr<FakeService::Delivery> delivery = m_service->beginDelivery(path, promised);
         if (response.stall)
             return; // stays busy: nothing more goes out on this connection
+        if (streamed) {
+            m_stream = Stream{response.body.isEmpty() ? QByteArray(" ") : response.body,
+                              bodySize,
+                              response.dripBytes,
+                              response.dripIntervalMs,
+                              closeAfter,
+                              delivery};
+            pumpStream();
+            return;
+        }
         if (response.cutAfterBytes >= 0) {
-            m_socket->write(response.body.left(response.cutAfterBytes));
+            const QByteArray part = response.body.left(response.cutAfterBytes);
+            m_socket->write(part);
+            delivery->sent = part.size();
             m_socket->disconnectFromHost();
             return;
         }
         if (response.dripBytes > 0) {
-            drip(response.body, response.dripBytes, response.dripIntervalMs, closeAfter);
+            drip(response.body, response.dripBytes, response.dripIntervalMs, closeAfter, delivery);
             return;
         }
         m_socket->write(response.body);
+        delivery->sent = response.body.size();
+        delivery->whole = true;
         finishAnswer(closeAfter);
     }
 
     // Sends `rest` a piece at a time, as a slow but never silent link does.
-    void drip(QByteArray rest, int pieceBytes, int intervalMs, bool closeAfter)
+    void drip(QByteArray rest, int pieceBytes, int intervalMs, bool closeAfter,
+              std::shared_ptr<FakeService::Delivery> delivery)
     {
         if (m_finished)
             return;
-        m_socket->write(rest.left(pieceBytes));
+        const QByteArray piece = rest.left(pieceBytes);
+        m_socket->write(piece);
+        delivery->sent += piece.size();
         rest.remove(0, pieceBytes);
         if (rest.isEmpty()) {
+            delivery->whole = true;
             finishAnswer(closeAfter);
             return;
         }
-        QTimer::singleShot(intervalMs, this, [this, rest, pieceBytes, intervalMs, closeAfter] {
-            drip(rest, pieceBytes, intervalMs, closeAfter);
+        QTimer::singleShot(intervalMs, this, [this, rest, pieceBytes, intervalMs, closeAfter, delivery] {
+            drip(rest, pieceBytes, intervalMs, closeAfter, delivery);
         });
+    }
+
+    // A body made as it goes: never more than a little of it waits in the socket, so what was
+    // handed over is close to what the client took before it went.
+    struct Stream
+    {
+        QByteArray pattern;
+        qint64 remaining = 0;
+        int pieceBytes = 0;
+        int intervalMs = 0;
+        bool closeAfter = false;
+        std::shared_ptr<FakeService::Delivery> delivery;
+    };
+
+    void pumpStream()
+    {
+        if (m_finished || !m_stream)
+            return;
+        constexpr qint64 kBlockBytes = 64 * 1024;
+        constexpr qint64 kWaitingBytes = 256 * 1024;
+        Stream &stream = *m_stream;
+        const bool dripping = stream.pieceBytes > 0;
+        const qint64 piece = dripping ? stream.pieceBytes : kBlockBytes;
+        // Encrypted at once, what is written waits as the encrypted bytes of the socket.
+        while (stream.remaining > 0 &&
+               m_socket->bytesToWrite() + m_socket->encryptedBytesToWrite() < kWaitingBytes) {
+            const qint64 size = std::min(piece, stream.remaining);
+            QByteArray chunk;
+            chunk.reserve(size);
+            while (chunk.size() < size)
+                chunk.append(stream.pattern.left(size - chunk.size()));
+            m_socket->write(chunk);
+            stream.remaining -= size;
+            stream.delivery->sent += size;
+            if (dripping)
+                break;
+        }
+        if (stream.remaining == 0) {
+            stream.delivery->whole = true;
+            const bool closeAfter = stream.closeAfter;
+            m_stream.reset();
+            finishAnswer(closeAfter);
+            return;
+        }
+        if (dripping)
+            QTimer::singleShot(stream.intervalMs, this, [this] { pumpStream(); });
+        // Otherwise the socket's bytesWritten() asks for more.
     }
 
     void finishAnswer(bool closeAfter)
@@ -359,6 +434,7 @@ private:
     bool m_busy = false;
     bool m_broken = false;
     bool m_finished = false;
+    std::optional<Stream> m_stream;
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -582,6 +658,23 @@ FakeResponse FakeService::answerFor(const RecordedRequest &request) const
     if (m_fallback)
         return m_fallback(request);
     return FakeResponse::json(QJsonObject{{QStringLiteral("message"), QStringLiteral("not found")}}, 404);
+}
+
+std::shared_ptr<FakeService::Delivery> FakeService::beginDelivery(const QString &path, qint64 promised)
+{
+    auto delivery = std::make_shared<Delivery>();
+    delivery->path = path;
+    delivery->promised = promised;
+    m_deliveries.append(delivery);
+    return delivery;
+}
+
+QList<FakeService::Delivery> FakeService::deliveries() const
+{
+    QList<Delivery> list;
+    for (const auto &delivery : m_deliveries)
+        list << *delivery;
+    return list;
 }
 
 void FakeService::hold(QObject *connection, std::function<void()> send)

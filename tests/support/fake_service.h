@@ -59,6 +59,11 @@ struct FakeResponse
                                                   //       close the connection (a link that breaks)
     int dripBytes = 0;                            // > 0: send the body in pieces of this many bytes,
     int dripIntervalMs = 0;                       //      one piece every this many milliseconds
+    qint64 streamBytes = -1;                      // >= 0: a body of this many bytes (`body` repeated) made
+                                                  //       as it goes out, for answers too large to hold:
+                                                  //       as fast as the client takes it, or dripped as above
+    bool announceLength = true;                   // false: no Content-Length; the body ends as the
+                                                  //        connection closes
 
     // A JSON body (compact), "application/json".
     [[nodiscard]] static FakeResponse json(const QJsonValue &value, int status = 200);
@@ -141,6 +146,19 @@ public:
     // Spins the event loop until at least `count` requests were received (tests only).
     bool waitForRequests(qsizetype count, int timeoutMs = 5000);
 
+    // What went out for one answer: how much of its body the service handed to the connection
+    // and whether all of it did, so a test can tell how much of an answer a client took before
+    // it closed the connection.
+    struct Delivery
+    {
+        QString path;        // the request's path, as RecordedRequest::path
+        qint64 promised = 0; // the body's whole size (also when no Content-Length announced it)
+        qint64 sent = 0;
+        bool whole = false;
+    };
+    // One per answer begun, in the order they began.
+    [[nodiscard]] QList<Delivery> deliveries() const;
+
     // TLS connections accepted since start(), and those still open.
     [[nodiscard]] int connectionCount() const { return m_connectionCount; }
     [[nodiscard]] int openConnectionCount() const;
@@ -169,6 +187,7 @@ private:
     void record(const RecordedRequest &request);
     [[nodiscard]] FakeResponse answerFor(const RecordedRequest &request) const;
     void hold(QObject *connection, std::function<void()> send);
+    [[nodiscard]] std::shared_ptr<Delivery> beginDelivery(const QString &path, qint64 promised);
 
     Identity m_identity = Identity::Loopback;
     QSslServer *m_server = nullptr;
@@ -179,6 +198,7 @@ private:
     QList<RecordedRequest> m_requests;
     int m_connectionCount = 0;
     QList<std::shared_ptr<Held>> m_held;
+    QList<std::shared_ptr<Delivery>> m_deliveries;
 };
 
 } // namespace qiro::test
