@@ -277,6 +277,9 @@ public:
             conclude();
     }
 
+    // Stops the answer under way; the channel keeps what it has.
+    void halt() { dropReply(); }
+
     // Stops fetching for a cancelled source.
     void stop()
     {
@@ -527,7 +530,15 @@ public:
         channel.readAt = offset;
         channel.clear();
         if (m_state->size && offset >= *m_state->size) {
+            // Nothing lies beyond: the answer under way is of no use any more, and none of it
+            // may reach the buffer now.
             channel.phase = Channel::Phase::Ended;
+            channel.refillWanted = false;
+            ++channel.generation;
+            m_state->post([channel = m_channel] {
+                if (channel->fetcher)
+                    channel->fetcher->halt();
+            });
             return true;
         }
         request(channel);
