@@ -19,6 +19,9 @@ Rectangle {
     height: label.implicitHeight + 28
     radius: 4
     color: "#323232"
+    // Heard at once as it shows.
+    Accessible.role: Accessible.AlertMessage
+    Accessible.name: label.text
 
     Text {
         id: label

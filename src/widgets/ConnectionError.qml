@@ -30,6 +30,14 @@ ListView {
         width: view.width
         topPadding: 30
         spacing: 0
+        // Heard at once as what went wrong (when there is something to say); the two texts stay
+        // readable one by one.
+        readonly property string message: view.shownFirst !== "" && view.shownSecond !== ""
+                                          ? view.shownFirst + " " + view.shownSecond
+                                          : view.shownFirst + view.shownSecond
+        Accessible.role: Accessible.AlertMessage
+        Accessible.name: message
+        Accessible.ignored: message === ""
 
         Text {
             textFormat: Text.PlainText
@@ -38,6 +46,7 @@ ListView {
             font.family: Ui.iconFont
             font.pixelSize: 40
             color: Ui.error
+            Accessible.ignored: true
         }
         Text {
             textFormat: Text.PlainText
@@ -61,6 +70,7 @@ ListView {
             font.family: Ui.awesomeFont
             font.pixelSize: 40
             color: Ui.grey
+            Accessible.ignored: true
         }
         Text {
             textFormat: Text.PlainText
