@@ -5,6 +5,9 @@ import Qiro.Core
 GridView {
     required property AllCoursePageState page
 
+    // The header's search field has the keyboard (the header tells the page through the grid).
+    property bool searchFieldFocused: false
+
     // The header asks for the focus to leave the search field.
     signal releaseFocus()
 }
