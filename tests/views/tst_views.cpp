@@ -38,6 +38,18 @@
 using namespace qiro;
 using namespace qiro::test;
 
+namespace {
+
+// The wallet and account tabs beside the catalogue are the views of tst_accountviews, whose
+// audit judges them; here they only show which tab is selected.
+bool auditOfTheOtherTabs(const QString &message)
+{
+    return message.startsWith(QLatin1String("accessibility: ")) &&
+           message.contains(QLatin1String("screens/bottom_nav_screens/"));
+}
+
+} // namespace
+
 // Every view loads, in Arabic and in English, with no QML warning; each is saved as a picture
 // for a person to look at.
 class TestViews : public QObject
@@ -73,7 +85,7 @@ private Q_SLOTS:
     {
         ui::loadFonts();
         ui::selectStyle();
-        m_warnings.install();
+        m_warnings.install(auditOfTheOtherTabs);
     }
 
     // The managers that fetch pictures stop one larger than its cap as soon as it is announced,
