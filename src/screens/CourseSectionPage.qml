@@ -17,7 +17,22 @@ Rectangle {
     // The keyboard starts on the back button; Tab goes on to the tabs (whose arrow keys switch
     // them) and into the shown tab's sections.
     focus: true
-    Component.onCompleted: backButton.focus = true
+    // Until both the tab bar and the pages exist, their index changes are their own set-up (each
+    // starts at 0 while its children arrive) and must not move the first tab away.
+    property bool ready: false
+    Component.onCompleted: {
+        pages.setCurrentIndex(view.screen.currentTab)
+        tabBar.setCurrentIndex(view.screen.currentTab)
+        ready = true
+        backButton.focus = true
+    }
+    Connections {
+        target: view.screen
+        function onCurrentTabChanged() {
+            pages.setCurrentIndex(view.screen.currentTab)
+            tabBar.setCurrentIndex(view.screen.currentTab)
+        }
+    }
 
     // Whether a page of the pager overlaps its window.
     function onScreen(page) {
@@ -73,8 +88,8 @@ Rectangle {
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.bottom: parent.bottom
-            currentIndex: view.screen.currentTab
-            onCurrentIndexChanged: view.screen.currentTab = currentIndex
+            currentIndex: pages.currentIndex
+            onCurrentIndexChanged: if (view.ready) view.screen.currentTab = currentIndex
             Material.background: Ui.primary
             Material.accent: "white"
 
@@ -325,9 +340,12 @@ Rectangle {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        currentIndex: view.screen.currentTab
-        onCurrentIndexChanged: view.screen.currentTab = currentIndex
+        currentIndex: tabBar.currentIndex
+        onCurrentIndexChanged: if (view.ready) view.screen.currentTab = currentIndex
         clip: true
+        // The tab bar chooses the page; Tab goes from it into the page's own controls (this Qt
+        // makes the page view itself a stop of Tab, whose focus lands on no control).
+        activeFocusOnTab: false
 
         // A page beside the one shown is out of sight, and out of reach of Tab and screen readers.
         SectionTab {

@@ -169,6 +169,9 @@ Rectangle {
         currentIndex: tabBar.currentIndex
         onCurrentIndexChanged: if (view.ready) view.screen.currentTab = currentIndex
         clip: true
+        // The tab bar chooses the page; Tab goes from it into the page's own controls (this Qt
+        // makes the page view itself a stop of Tab, whose focus lands on no control).
+        activeFocusOnTab: false
 
         // A page beside the one shown is out of sight, and out of reach of Tab and screen readers;
         // both show while the pages slide.
