@@ -136,18 +136,31 @@ Rectangle {
         Accessible.name: Ui.t("courses")
         Accessible.focusable: count > 0
         Keys.onTabPressed: (event) => {
+            inTiles = false
             const next = gridEntry.nextItemInFocusChain(true)
             if (next)
                 next.forceActiveFocus(Qt.TabFocusReason)
             event.accepted = true
         }
         Keys.onBacktabPressed: (event) => {
+            inTiles = false
             filterButton.forceActiveFocus(Qt.BacktabFocusReason)
             event.accepted = true
+        }
+        // A new list of courses (a chip, a search, the filters) gives the focus to the grid's
+        // first tile; while the keyboard is in the header it goes back there.
+        // This Qt's qmllint takes Qt.callLater, a method, for a property.
+        // qmllint disable type
+        onCurrentItemChanged: Qt.callLater(grid.keepHeaderFocus)
+        // qmllint enable type
+        function keepHeaderFocus() {
+            if (!inTiles && headerFocus && currentItem && currentItem.activeFocus)
+                headerFocus.forceActiveFocus()
         }
         // The keyboard comes in on a tile the student can see: the current one, or else the first
         // in sight under the filter bar.
         function enter() {
+            inTiles = true
             const top = contentY + filterBar.height
             const bottom = contentY + height
             const current = currentItem
@@ -306,7 +319,9 @@ Rectangle {
             if (!activeFocus)
                 return
             grid.enter()
-            grid.forceActiveFocus()
+            // The tile itself: the grid's own focus may still lie in its header.
+            if (grid.currentItem)
+                grid.currentItem.forceActiveFocus()
         }
     }
 

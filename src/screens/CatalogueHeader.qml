@@ -18,6 +18,14 @@ Column {
 
     width: grid ? grid.width : 0
 
+    // One of the header's controls took the keyboard: the grid remembers it (see CatalogueGrid).
+    function keyboardHere(control) {
+        if (grid && control.activeFocus) {
+            grid.headerFocus = control
+            grid.inTiles = false
+        }
+    }
+
     // Search row.
     Row {
         width: parent.width
@@ -48,7 +56,12 @@ Column {
                 selectByMouse: true
                 text: header.page ? header.page.searchText : ""
                 onTextEdited: header.page.searchText = text
-                onActiveFocusChanged: if (header.grid) header.grid.searchFieldFocused = activeFocus
+                onActiveFocusChanged: {
+                    if (!header.grid)
+                        return
+                    header.grid.searchFieldFocused = activeFocus
+                    header.keyboardHere(searchField)
+                }
                 Accessible.name: Ui.t("course_search")
 
                 // The usual editing menu, from the right button or the keyboard's menu key
@@ -128,6 +141,7 @@ Column {
                 anchors.fill: parent
                 text: Ui.t("course_search_button")
                 focusRadius: width / 2
+                onActiveFocusChanged: header.keyboardHere(searchArea)
                 onClicked: {
                     header.grid.releaseFocus()
                     header.page.search()
@@ -151,6 +165,7 @@ Column {
         onActiveFocusChanged: {
             if (!activeFocus || !header.page)
                 return
+            header.keyboardHere(chips)
             for (let i = 0; i < count; ++i) {
                 if (header.page.classChips[i].identifier === header.page.selectedClass) {
                     currentIndex = i

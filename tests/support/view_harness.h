@@ -166,6 +166,62 @@ inline QQuickItem *findItem(QQuickItem *root, const char *type, const QString &n
     });
 }
 
+// What a screen reader calls `item` (empty for none).
+inline QString accessibleName(QQuickItem *item)
+{
+    QAccessibleInterface *node = item ? QAccessible::queryAccessibleInterface(item) : nullptr;
+    return node ? node->text(QAccessible::Name) : QString();
+}
+
+// Whether `item` belongs to the route on top of the window's stack.
+inline bool onTopRoute(const QQuickItem *item)
+{
+    for (; item; item = item->parentItem()) {
+        if (QByteArray(item->metaObject()->className()).startsWith("RouteHost"))
+            return item->property("isTop").toBool();
+    }
+    return false;
+}
+
+// What a student who presses `key` `count` times in `window` hears after each press: the name of
+// the item that then has the keyboard's focus; one of a route below the top comes back as
+// "below: " and its name, so that a test sees the leak.
+inline QStringList pressAndHear(QQuickWindow *window, Qt::Key key, int count,
+                                Qt::KeyboardModifiers modifiers = {})
+{
+    QStringList heard;
+    for (int i = 0; i < count; ++i) {
+        QTest::keyClick(window, key, modifiers);
+        QQuickItem *item = window->activeFocusItem();
+        const QString name = accessibleName(item);
+        heard << (item && !onTopRoute(item) ? QStringLiteral("below: ") + name : name);
+    }
+    return heard;
+}
+
+// Whether the keyboard's focus shows: a FocusRing shown in the item that has it, or around the
+// focus scope that holds it (a document whose text selection takes the key events).
+inline bool focusRingShown(QQuickWindow *window)
+{
+    const auto isShownRing = [](const QQuickItem *ring) {
+        return QByteArray(ring->metaObject()->className()).startsWith("FocusRing") && ring->isVisible();
+    };
+    QQuickItem *item = window->activeFocusItem();
+    if (!item)
+        return false;
+    if (findItemIf(item, [&](QQuickItem *ring) { return ring != item && isShownRing(ring); }))
+        return true;
+    for (QQuickItem *up = item->parentItem(); up; up = up->parentItem()) {
+        if (!up->hasActiveFocus())
+            continue;
+        for (const QQuickItem *child : up->childItems()) {
+            if (isShownRing(child) && child->property("target").value<QQuickItem *>() == up)
+                return true;
+        }
+    }
+    return false;
+}
+
 // What a screen reader finds in the window, judged as a student who cannot see the screen needs
 // it: every item one can act on says what it is and what it does, in the language of the
 // window, and does on the reader's press what a click does. Each fault is one line.
