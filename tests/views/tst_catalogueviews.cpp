@@ -682,6 +682,7 @@ private Q_SLOTS:
         QCOMPARE(nav.routeNames(), QStringList({"home"}));
     }
 
+private:
     // The main screen with the catalogue of `count` courses, no advertisement, the first tile drawn
     // and its entrance over.
     AllCoursePage *openCatalogue(const QString &language, int count)
@@ -715,18 +716,19 @@ private Q_SLOTS:
 
     static QString text(const char *key) { return Translations::text(QString::fromLatin1(key)); }
 
-    void languages_data()
+    static void addLanguageRows()
     {
         QTest::addColumn<QString>("language");
         QTest::newRow("ar") << QStringLiteral("ar");
         QTest::newRow("en") << QStringLiteral("en");
     }
 
+private Q_SLOTS:
     // A student without a mouse reaches every control of the main screen in the order it reads:
     // the tabs, the search field and its button, the chips (on the chosen one), the filter
     // button, the grid (on a tile in sight) and round again; Shift+Tab goes the same way back.
     // The keyboard's ring shows on each.
-    void tabGoesThroughTheCatalogueInReadingOrder_data() { languages_data(); }
+    void tabGoesThroughTheCatalogueInReadingOrder_data() { addLanguageRows(); }
     void tabGoesThroughTheCatalogueInReadingOrder()
     {
         QFETCH(QString, language);
@@ -904,7 +906,7 @@ private Q_SLOTS:
 
     // The filters screen opened with the keyboard starts on its close button, goes through its two
     // fields and "apply", and hands the focus back to the filter button when Escape closes it.
-    void theFiltersScreenByKeyboard_data() { languages_data(); }
+    void theFiltersScreenByKeyboard_data() { addLanguageRows(); }
     void theFiltersScreenByKeyboard()
     {
         QFETCH(QString, language);
@@ -939,7 +941,7 @@ private Q_SLOTS:
     // The course screen and the sections by keyboard: the back button first, the boxes and
     // "join_to_course" open the sections on the tab they name, the section tabs switch with the
     // arrow keys (mirrored in Arabic) and Escape goes back.
-    void theCourseAndItsSectionsByKeyboard_data() { languages_data(); }
+    void theCourseAndItsSectionsByKeyboard_data() { addLanguageRows(); }
     void theCourseAndItsSectionsByKeyboard()
     {
         QFETCH(QString, language);
