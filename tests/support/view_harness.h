@@ -173,14 +173,17 @@ inline QString accessibleName(QQuickItem *item)
     return node ? node->text(QAccessible::Name) : QString();
 }
 
-// Whether `item` belongs to the route on top of the window's stack.
+// Whether `item` belongs to the route on top of the window's stack (an item of no route, as in a
+// window of a test's own, lies on no route below).
 inline bool onTopRoute(const QQuickItem *item)
 {
+    if (!item)
+        return false;
     for (; item; item = item->parentItem()) {
         if (QByteArray(item->metaObject()->className()).startsWith("RouteHost"))
             return item->property("isTop").toBool();
     }
-    return false;
+    return true;
 }
 
 // What a student who presses `key` `count` times in `window` hears after each press: the name of
