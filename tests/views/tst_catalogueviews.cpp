@@ -675,7 +675,15 @@ private Q_SLOTS:
         QTRY_VERIFY(field->hasActiveFocus());
         QTest::keyClick(window, Qt::Key_F10, Qt::ShiftModifier);
         QTRY_VERIFY(menu->property("opened").toBool());
-        closeMenu();
+        // Escape closes the menu and nothing else: the main screen's back action (which would
+        // offer to leave the program) stays out of it, and the field has the keyboard again.
+        QTest::keyClick(window, Qt::Key_Escape);
+        QTRY_VERIFY(!menu->property("visible").toBool());
+        QVERIFY(!findItemIf(window->contentItem(), [](QQuickItem *item) {
+            return item->isVisible() &&
+                   item->property("text").toString() == Translations::text(QStringLiteral("exit_the_app"));
+        }));
+        QTRY_VERIFY(field->hasActiveFocus());
 
         QTest::qWait(300);
         QCOMPARE(searches(), 0);
@@ -924,8 +932,20 @@ private Q_SLOTS:
         // No path chosen yet: the class field is off, and Tab passes it by.
         QCOMPARE(pressAndHear(window, Qt::Key_Tab, 2),
                  QStringList({text("select_curriculum"), text("apply")}));
-        // Down in the path field chooses the first path, which opens the class field to Tab.
+        // Space opens the path field's list and Escape closes it, not the screen.
         QTest::keyClick(window, Qt::Key_Backtab);
+        QQuickItem *pathField = window->activeFocusItem();
+        QVERIFY(pathField && pathField->inherits("QQuickComboBox"));
+        auto *pathList = pathField->property("popup").value<QObject *>();
+        QVERIFY(pathList);
+        QTest::keyClick(window, Qt::Key_Space);
+        QTRY_VERIFY(pathList->property("opened").toBool());
+        QTest::keyClick(window, Qt::Key_Escape);
+        QTRY_VERIFY(!pathList->property("visible").toBool());
+        QCOMPARE(nav.routeNames(), QStringList({"home", "filters"}));
+        QCOMPARE(filters->pathIndex(), 0);
+        // Down in the path field chooses the first path, which opens the class field to Tab.
+        QTRY_COMPARE(window->activeFocusItem(), pathField);
         QTest::keyClick(window, Qt::Key_Down);
         QTRY_VERIFY(filters->classMenuEnabled());
         QCOMPARE(filters->pathIndex(), 1);
