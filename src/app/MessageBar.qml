@@ -9,6 +9,7 @@ Rectangle {
         label.text = text
         visible = true
         hideTimer.restart()
+        ScreenReader.announce(bar)
     }
 
     visible: false

@@ -407,6 +407,8 @@ Rectangle {
         width: Math.min(parent.width - 48, 520)
         spacing: 20
         visible: view.failed
+        // A screen reader reads the failure out as it shows.
+        onVisibleChanged: if (visible) ScreenReader.announce(failureMessage)
 
         Text {
             textFormat: Text.PlainText
@@ -418,6 +420,7 @@ Rectangle {
             Accessible.ignored: true
         }
         SpokenText {
+            id: failureMessage
             textFormat: Text.PlainText
             width: parent.width
             horizontalAlignment: Text.AlignHCenter

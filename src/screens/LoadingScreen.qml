@@ -43,6 +43,8 @@ Rectangle {
         width: Math.min(parent.width - 48, 480)
         visible: view.screen.failureShown
         spacing: 16
+        // A screen reader reads the failure out as it shows.
+        onVisibleChanged: if (visible) ScreenReader.announce(failureMessage)
 
         Text {
             textFormat: Text.PlainText
@@ -54,6 +56,7 @@ Rectangle {
             Accessible.ignored: true
         }
         SpokenText {
+            id: failureMessage
             textFormat: Text.PlainText
             Layout.fillWidth: true
             Accessible.role: Accessible.AlertMessage

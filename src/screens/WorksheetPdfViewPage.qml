@@ -126,6 +126,8 @@ Rectangle {
             width: Math.min(parent.width - 48, 600)
             spacing: 16
             visible: view.screen.loadState === LoadStatus.Failed
+            // A screen reader reads the failure out as it shows.
+            onVisibleChanged: if (visible) ScreenReader.announce(failureMessage)
             Text {
                 textFormat: Text.PlainText
                 anchors.horizontalCenter: parent.horizontalCenter
@@ -136,6 +138,7 @@ Rectangle {
                 Accessible.ignored: true
             }
             SpokenText {
+                id: failureMessage
                 textFormat: Text.PlainText
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter

@@ -26,7 +26,10 @@ ListView {
 
     boundsBehavior: Flickable.DragOverBounds
     model: 1
+    // A screen reader reads the failure out as it shows.
+    onVisibleChanged: if (visible && itemAtIndex(0)) ScreenReader.announce(itemAtIndex(0))
     delegate: Column {
+        id: alert
         width: view.width
         topPadding: 30
         spacing: 0
@@ -38,6 +41,7 @@ ListView {
         Accessible.role: Accessible.AlertMessage
         Accessible.name: message
         Accessible.ignored: message === ""
+        Component.onCompleted: if (view.visible && message !== "") ScreenReader.announce(alert)
 
         Text {
             textFormat: Text.PlainText

@@ -21,6 +21,7 @@ Column {
         // A screen reader tells the student at once that the next page did not come.
         Accessible.role: Accessible.AlertMessage
         Accessible.name: Ui.t("connection_error_msg1")
+        onVisibleChanged: if (visible) ScreenReader.announce(this)
 
         RowLayout {
             anchors.fill: parent

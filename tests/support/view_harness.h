@@ -7,6 +7,7 @@
 #include "app/my_app.h"
 #include "services/settings_store.h"
 #include "support/app_fixture.h"
+#include "ui/screen_reader.h"
 #include "ui/ui_setup.h"
 
 #include <QAccessible>
@@ -201,6 +202,22 @@ inline QStringList pressAndHear(QQuickWindow *window, Qt::Key key, int count,
     }
     return heard;
 }
+
+// What the views asked to be read out at once, by the names a screen reader hears, while a test
+// listens.
+struct AlertListener
+{
+    QStringList heard;
+    QMetaObject::Connection connection;
+    AlertListener()
+    {
+        connection = QObject::connect(&ui::ScreenReader::instance(), &ui::ScreenReader::announced,
+                                      [this](QQuickItem *item) { heard << accessibleName(item); });
+    }
+    ~AlertListener() { QObject::disconnect(connection); }
+    AlertListener(const AlertListener &) = delete;
+    AlertListener &operator=(const AlertListener &) = delete;
+};
 
 // Whether the keyboard's focus shows: a FocusRing shown in the item that has it, or around the
 // focus scope that holds it (a document whose text selection takes the key events).

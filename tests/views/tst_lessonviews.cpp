@@ -688,8 +688,11 @@ private Q_SLOTS:
         QTRY_COMPARE(m_service->heldCount(), 1);
         QTest::qWait(400);
         m_harness.shoot(language + QStringLiteral("-worksheets-spinner-bar"));
+        const AlertListener alerts;
         m_service->releaseHeld();
         QTRY_VERIFY(paged->worksheets()->pageFailed());
+        // The error bar is read out as it shows.
+        QTRY_COMPARE(alerts.heard, QStringList{Translations::text(QStringLiteral("connection_error_msg1"))});
         QTest::qWait(300);
         m_harness.shoot(language + QStringLiteral("-worksheets-error-bar"));
         paged->goBack();

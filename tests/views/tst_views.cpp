@@ -479,6 +479,7 @@ private Q_SLOTS:
         MyApp &app = *m_harness.app();
         m_service->on("GET", QStringLiteral("/test"), FakeResponse::withStatus(503));
         m_service->on("GET", QStringLiteral("/all-courses"), FakeResponse::dropped());
+        const AlertListener alerts;
         auto *loading = new LoadingScreen(app);
         app.navigator()->push(loading, QStringLiteral("loading"));
         QTRY_VERIFY(loading->connectionFailed());
@@ -492,6 +493,7 @@ private Q_SLOTS:
         });
         QVERIFY(alert);
         QCOMPARE(accessibleName(alert), Translations::text(QStringLiteral("connection_error_msg1")));
+        QCOMPARE(alerts.heard, QStringList{Translations::text(QStringLiteral("connection_error_msg1"))});
         QCOMPARE(loading->retryState(), RetryState::Idle);
         QTest::keyClick(window, Qt::Key(press));
         QCOMPARE(loading->retryState(), RetryState::Busy);
@@ -549,7 +551,8 @@ private Q_SLOTS:
         QVERIFY(firstNode->state().selected);
     }
 
-    // The back action on the main screen shows "exit_the_app"; a screen reader hears it as an alert.
+    // The back action on the main screen shows "exit_the_app"; a screen reader hears it as an alert,
+    // read out as it shows.
     void theExitMessageIsAnAlert_data() { views_data(); }
     void theExitMessageIsAnAlert()
     {
@@ -563,8 +566,11 @@ private Q_SLOTS:
             QStringLiteral("home"));
         QQuickWindow *window = m_harness.window();
         QTRY_VERIFY(window->activeFocusItem() && window->activeFocusItem()->inherits("QQuickTabButton"));
+        const AlertListener alerts;
         QTest::keyClick(window, Qt::Key_Escape);
         const QString exit = Translations::text(QStringLiteral("exit_the_app"));
+        // Read out at once, wherever the focus is.
+        QCOMPARE(alerts.heard, QStringList{exit});
         QTRY_VERIFY(findItemIf(window->contentItem(), [&](QQuickItem *item) {
             QAccessibleInterface *node =
                 item->isVisible() ? QAccessible::queryAccessibleInterface(item) : nullptr;
