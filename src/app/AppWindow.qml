@@ -26,7 +26,7 @@ ApplicationWindow {
         // qmllint disable unqualified
         sequences: [StandardKey.Back, "Esc"]
         // qmllint enable unqualified
-        context: Qt.ApplicationShortcut
+        context: Qt.WindowShortcut
         onActivated: App.navigator.back()
     }
 

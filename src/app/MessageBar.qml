@@ -9,6 +9,7 @@ Rectangle {
         label.text = text
         visible = true
         hideTimer.restart()
+        ScreenReader.announce(bar)
     }
 
     visible: false
@@ -19,6 +20,9 @@ Rectangle {
     height: label.implicitHeight + 28
     radius: 4
     color: "#323232"
+    // Heard at once as it shows.
+    Accessible.role: Accessible.AlertMessage
+    Accessible.name: label.text
 
     Text {
         id: label

@@ -31,6 +31,17 @@ QtObject {
         heroLanding(target)
     }
 
+    // Gives `item` the focus within the view `within`, as if the keyboard had left it there: each
+    // focus scope on the way, down from the view, holds the next. Nothing moves the keyboard away
+    // from another route: the view's route hands the focus on when it is on top.
+    function focusWithin(item, within) {
+        const chain = []
+        for (let up = item; up && up !== within; up = up.parent)
+            chain.unshift(up)
+        for (const link of chain)
+            link.focus = true
+    }
+
     // The text of a key in the current language. Reading the revision makes every binding
     // that calls this evaluate again when the language changes.
     function t(key) {

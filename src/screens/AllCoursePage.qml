@@ -61,14 +61,22 @@ Rectangle {
         view.page.viewShown()
     }
 
-    // A click that no control takes moves the focus away from the search field.
+    // A click that no control takes moves the focus away from the search field. It is no control
+    // itself: a screen reader passes it by.
     MouseArea {
         anchors.fill: parent
+        Accessible.ignored: true
         onPressed: (mouse) => { focusSink.forceActiveFocus(); mouse.accepted = false }
     }
     Item {
         id: focusSink
         focus: true
+    }
+    // Searching and the filters take the focus from the search field; a button the keyboard
+    // pressed keeps it, so the student goes on from there.
+    function releaseSearchField() {
+        if (grid.searchFieldFocused)
+            focusSink.forceActiveFocus()
     }
 
     // Title bar.
@@ -86,7 +94,7 @@ Rectangle {
             width: 56
             height: 56
         }
-        Text {
+        SpokenText {
             textFormat: Text.PlainText
             anchors.centerIn: parent
             text: Ui.t("courses")
@@ -117,10 +125,58 @@ Rectangle {
     // The grid's header comes from a file of its own (see CatalogueHeader.qml).
     readonly property Component headerComponent: Qt.createComponent("CatalogueHeader.qml")
 
+    // For the keyboard the tiles come after the filter bar, as they read: the grid's entry (below
+    // the filter bar) hands Tab on to the grid's current tile, the arrow keys go from tile to tile
+    // (mirrored in Arabic), Tab leaves the grid onwards and Shift+Tab back to the filter button.
     CatalogueGrid {
         id: grid
+        objectName: "courseGrid"
         page: view.page
-        onReleaseFocus: focusSink.forceActiveFocus()
+        onReleaseFocus: view.releaseSearchField()
+        Accessible.name: Ui.t("courses")
+        Accessible.focusable: count > 0
+        Keys.onTabPressed: (event) => {
+            inTiles = false
+            const next = gridEntry.nextItemInFocusChain(true)
+            if (next)
+                next.forceActiveFocus(Qt.TabFocusReason)
+            event.accepted = true
+        }
+        Keys.onBacktabPressed: (event) => {
+            inTiles = false
+            filterButton.forceActiveFocus(Qt.BacktabFocusReason)
+            event.accepted = true
+        }
+        // A new list of courses (a chip, a search, the filters) gives the focus to the grid's
+        // first tile; while the keyboard is in the header it goes back there.
+        // This Qt's qmllint takes Qt.callLater, a method, for a property.
+        // qmllint disable type
+        onCurrentItemChanged: Qt.callLater(grid.keepHeaderFocus)
+        // qmllint enable type
+        function keepHeaderFocus() {
+            if (!inTiles && headerFocus && currentItem && currentItem.activeFocus)
+                headerFocus.forceActiveFocus()
+        }
+        // The keyboard comes in on a tile the student can see: the current one, or else the first
+        // in sight under the filter bar.
+        function enter() {
+            inTiles = true
+            const top = contentY + filterBar.height
+            const bottom = contentY + height
+            const current = currentItem
+            if (current && current.y + current.height / 2 >= top && current.y + current.height / 2 <= bottom)
+                return
+            let first = -1
+            for (let y = top + cellHeight / 4; y < bottom && first < 0; y += cellHeight / 4) {
+                for (let x = contentX + cellWidth / 2; x < contentX + width; x += cellWidth) {
+                    const index = indexAt(x, y)
+                    if (index >= 0 && (first < 0 || index < first))
+                        first = index
+                }
+            }
+            if (first >= 0)
+                currentIndex = first
+        }
         anchors.top: titleBar.bottom
         anchors.left: parent.left
         anchors.right: parent.right
@@ -195,7 +251,7 @@ Rectangle {
             height: 1
             color: "#14000000"
         }
-        Text {
+        SpokenText {
             textFormat: Text.PlainText
             anchors.left: parent.left
             anchors.leftMargin: 16
@@ -212,7 +268,7 @@ Rectangle {
             height: 36
             width: filterRow.implicitWidth + 20
             radius: 4
-            color: filterArea.containsMouse ? "#14FF7000" : "transparent"
+            color: filterButton.hovered ? "#14FF7000" : "transparent"
             Row {
                 id: filterRow
                 anchors.centerIn: parent
@@ -224,6 +280,7 @@ Rectangle {
                     font.family: Ui.fontFamily
                     font.pixelSize: 16
                     color: "#424242"
+                    Accessible.ignored: true
                 }
                 Text {
                     textFormat: Text.PlainText
@@ -232,18 +289,39 @@ Rectangle {
                     font.family: Ui.iconFont
                     font.pixelSize: 22
                     color: Ui.primary
+                    Accessible.ignored: true
                 }
             }
-            MouseArea {
-                id: filterArea
+            Pressable {
+                id: filterButton
+                objectName: "filterButton"
                 anchors.fill: parent
-                hoverEnabled: true
-                cursorShape: Qt.PointingHandCursor
+                text: Ui.t("filter")
+                focusRadius: 4
                 onClicked: {
-                    focusSink.forceActiveFocus()
+                    view.releaseSearchField()
                     view.page.openFilters()
                 }
+
+                HoverHandler {
+                    cursorShape: Qt.PointingHandCursor
+                }
             }
+        }
+    }
+
+    // Where Tab enters the grid (see the grid above); never holds the focus itself.
+    Item {
+        id: gridEntry
+        objectName: "courseGridEntry"
+        activeFocusOnTab: grid.count > 0
+        onActiveFocusChanged: {
+            if (!activeFocus)
+                return
+            grid.enter()
+            // The tile itself: the grid's own focus may still lie in its header.
+            if (grid.currentItem)
+                grid.currentItem.forceActiveFocus()
         }
     }
 
@@ -258,7 +336,7 @@ Rectangle {
         radius: 20
         color: "white"
         border.color: "#1F000000"
-        BusyIndicator {
+        BusySpinner {
             anchors.centerIn: parent
             width: 32
             height: 32
@@ -274,6 +352,7 @@ Rectangle {
             font.pixelSize: 22
             color: Ui.primary
             rotation: Math.min(360, -(grid.contentY - grid.originY) * 3)
+            Accessible.ignored: true
         }
     }
 }

@@ -18,6 +18,14 @@ Column {
 
     width: grid ? grid.width : 0
 
+    // One of the header's controls took the keyboard: the grid remembers it (see CatalogueGrid).
+    function keyboardHere(control) {
+        if (grid && control.activeFocus) {
+            grid.headerFocus = control
+            grid.inTiles = false
+        }
+    }
+
     // Search row.
     Row {
         width: parent.width
@@ -48,6 +56,12 @@ Column {
                 selectByMouse: true
                 text: header.page ? header.page.searchText : ""
                 onTextEdited: header.page.searchText = text
+                onActiveFocusChanged: {
+                    if (!header.grid)
+                        return
+                    header.grid.searchFieldFocused = activeFocus
+                    header.keyboardHere(searchField)
+                }
                 Accessible.name: Ui.t("course_search")
 
                 // The usual editing menu, from the right button or the keyboard's menu key
@@ -67,30 +81,38 @@ Column {
                     id: searchMenu
                     objectName: "searchFieldMenu"
                     MenuItem {
+                        id: copyEntry
                         objectName: "searchFieldCopy"
                         text: Ui.t("course_search_copy")
                         Accessible.name: text
+                        Accessible.onPressAction: copyEntry.triggered()
                         enabled: searchField.selectedText !== ""
                         onTriggered: searchField.copy()
                     }
                     MenuItem {
+                        id: cutEntry
                         objectName: "searchFieldCut"
                         text: Ui.t("course_search_cut")
                         Accessible.name: text
+                        Accessible.onPressAction: cutEntry.triggered()
                         enabled: searchField.selectedText !== ""
                         onTriggered: searchField.cut()
                     }
                     MenuItem {
+                        id: pasteEntry
                         objectName: "searchFieldPaste"
                         text: Ui.t("course_search_paste")
                         Accessible.name: text
+                        Accessible.onPressAction: pasteEntry.triggered()
                         enabled: searchField.canPaste
                         onTriggered: searchField.paste()
                     }
                     MenuItem {
+                        id: selectAllEntry
                         objectName: "searchFieldSelectAll"
                         text: Ui.t("course_search_select_all")
                         Accessible.name: text
+                        Accessible.onPressAction: selectAllEntry.triggered()
                         enabled: searchField.text !== ""
                         onTriggered: searchField.selectAll()
                     }
@@ -111,23 +133,46 @@ Column {
                 font.family: Ui.iconFont
                 font.pixelSize: 26
                 color: "white"
+                Accessible.ignored: true
             }
-            MouseArea {
+            Pressable {
                 id: searchArea
+                objectName: "searchButton"
                 anchors.fill: parent
-                cursorShape: Qt.PointingHandCursor
+                text: Ui.t("course_search_button")
+                focusRadius: width / 2
+                onActiveFocusChanged: header.keyboardHere(searchArea)
                 onClicked: {
                     header.grid.releaseFocus()
                     header.page.search()
+                }
+
+                HoverHandler {
+                    cursorShape: Qt.PointingHandCursor
                 }
             }
         }
     }
 
-    // Class chips.
+    // Class chips. Tab reaches the row, on the chosen chip; the arrow keys go from chip to chip
+    // (mirrored in Arabic) and Enter, Return or Space chooses one.
     ListView {
         id: chips
+        objectName: "classChips"
         width: parent.width
+        activeFocusOnTab: count > 0
+        Accessible.name: Ui.t("select_class")
+        onActiveFocusChanged: {
+            if (!activeFocus || !header.page)
+                return
+            header.keyboardHere(chips)
+            for (let i = 0; i < count; ++i) {
+                if (header.page.classChips[i].identifier === header.page.selectedClass) {
+                    currentIndex = i
+                    break
+                }
+            }
+        }
         height: Math.max(48, (Window.window ? Window.window.height : 720) * 0.1)
         orientation: ListView.Horizontal
         spacing: 8
@@ -137,15 +182,30 @@ Column {
         model: header.page ? header.page.classChips : []
         boundsBehavior: Flickable.StopAtBounds
 
-        delegate: Rectangle {
+        delegate: Pressable {
             id: chip
             required property var modelData
             readonly property bool selected: header.page !== null && modelData.identifier === header.page.selectedClass
             anchors.verticalCenter: parent ? parent.verticalCenter : undefined
             height: 36
             width: chipRow.implicitWidth + 20
-            radius: 18
-            color: selected ? "#BDBDBD" : (chipArea.containsMouse ? "#E8E8E8" : "#EEEEEE")
+            // The row hands the focus from chip to chip.
+            focusPolicy: Qt.NoFocus
+            text: chip.modelData.className
+            focusRadius: 18
+            Accessible.checkable: true
+            Accessible.checked: chip.selected
+            Accessible.focusable: true
+            onClicked: header.page.selectClass(chip.modelData.identifier)
+
+            HoverHandler {
+                cursorShape: Qt.PointingHandCursor
+            }
+            Rectangle {
+                anchors.fill: parent
+                radius: 18
+                color: chip.selected ? "#BDBDBD" : (chip.hovered ? "#E8E8E8" : "#EEEEEE")
+            }
 
             Row {
                 id: chipRow
@@ -166,6 +226,7 @@ Column {
                         font.family: Ui.fontFamily
                         font.pixelSize: 13
                         font.bold: true
+                        Accessible.ignored: true
                     }
                 }
                 Text {
@@ -175,14 +236,8 @@ Column {
                     font.family: Ui.fontFamily
                     font.pixelSize: 14
                     color: "#212121"
+                    Accessible.ignored: true
                 }
-            }
-            MouseArea {
-                id: chipArea
-                anchors.fill: parent
-                hoverEnabled: true
-                cursorShape: Qt.PointingHandCursor
-                onClicked: header.page.selectClass(chip.modelData.identifier)
             }
         }
     }

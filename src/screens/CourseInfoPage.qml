@@ -20,6 +20,17 @@ Rectangle {
 
     color: "white"
 
+    // The keyboard starts on the back button, or on the retry button of the failure view.
+    focus: true
+    Component.onCompleted: view.focusFirst()
+    onFailedChanged: view.focusFirst()
+    function focusFirst() {
+        if (view.failed)
+            retryButton.focus = true
+        else
+            backButton.focus = true
+    }
+
     // The shimmer: a sweep of light across the grey bars while loading.
     property real shimmer
     NumberAnimation on shimmer {
@@ -61,12 +72,14 @@ Rectangle {
             color: Ui.deepOrangeAccent
         }
 
-        Button {
+        ActionButton {
             id: backButton
+            objectName: "courseInfoBack"
             anchors.top: parent.top
             anchors.left: parent.left
             anchors.margins: 8
             flat: true
+            Accessible.name: Ui.t("back_button")
             contentItem: Row {
                 spacing: 6
                 Text {
@@ -76,6 +89,7 @@ Rectangle {
                     font.family: Ui.iconFont
                     font.pixelSize: 20
                     color: "white"
+                    Accessible.ignored: true
                 }
                 Text {
                     textFormat: Text.PlainText
@@ -84,6 +98,7 @@ Rectangle {
                     font.family: Ui.fontFamily
                     font.pixelSize: 14
                     color: "white"
+                    Accessible.ignored: true
                 }
             }
             onClicked: view.screen.goBack()
@@ -106,7 +121,7 @@ Rectangle {
                 Layout.alignment: Qt.AlignTop
                 spacing: 12
 
-                Text {
+                SpokenText {
                     objectName: "breadcrumb"
                     visible: !view.waiting
                     Layout.fillWidth: true
@@ -118,8 +133,13 @@ Rectangle {
                     font.pixelSize: 14
                     color: "white"
                 }
-                Bar { visible: view.waiting; Layout.preferredWidth: view.winW * 0.3; Layout.preferredHeight: 14 }
-                Text {
+                Bar {
+                    visible: view.waiting
+                    Layout.preferredWidth: view.winW * 0.3
+                    Layout.preferredHeight: 14
+                    // The skeleton tells a screen reader that the details are on their way.
+                }
+                SpokenText {
                     textFormat: Text.PlainText
                     visible: !view.waiting
                     Layout.fillWidth: true
@@ -147,6 +167,25 @@ Rectangle {
                     interactive: contentHeight > height
                     boundsBehavior: Flickable.StopAtBounds
                     clip: true
+                    // A description longer than its place scrolls with the arrow and page keys too.
+                    activeFocusOnTab: interactive
+                    Accessible.name: Ui.t("course_info_description")
+                    function scrollBy(dy) {
+                        contentY = Math.max(0, Math.min(contentHeight - height, contentY + dy))
+                    }
+                    Keys.onUpPressed: scrollBy(-40)
+                    Keys.onDownPressed: scrollBy(40)
+                    Keys.onPressed: (event) => {
+                        if (event.key === Qt.Key_PageUp || event.key === Qt.Key_PageDown) {
+                            scrollBy((event.key === Qt.Key_PageUp ? -1 : 1) * (height - 20))
+                            event.accepted = true
+                        }
+                    }
+                    FocusRing {
+                        target: description
+                        shown: description.activeFocus && KeyboardFocus.active
+                        radius: 4
+                    }
                     ScrollBar.vertical: ScrollBar {
                         policy: description.interactive ? ScrollBar.AlwaysOn : ScrollBar.AlwaysOff
                     }
@@ -157,7 +196,7 @@ Rectangle {
                         spacing: 6
                         Repeater {
                             model: view.screen.detailParagraphs
-                            Text {
+                            SpokenText {
                                 required property string modelData
                                 objectName: "descriptionParagraph"
                                 width: paragraphs.width
@@ -210,7 +249,7 @@ Rectangle {
                                 cache: true
                             }
                         }
-                        Text {
+                        SpokenText {
                             objectName: "teacherLine"
                             Layout.fillWidth: true
                             wrapMode: Text.Wrap
@@ -288,16 +327,34 @@ Rectangle {
                             Layout.alignment: Qt.AlignHCenter
                             spacing: 12
                             InfoBox {
+                                id: videoBox
                                 value: view.waiting ? "" : String(view.screen.sectionContentCount)
                                 label: Ui.t("course_video_section")
                                 icon: "\ue04a"
-                                MouseArea { anchors.fill: parent; enabled: !view.waiting; cursorShape: Qt.PointingHandCursor; onClicked: view.screen.openSections(CourseSectionPageState.VideoTab) }
+                                Pressable {
+                                    objectName: "videoBox"
+                                    anchors.fill: parent
+                                    enabled: !view.waiting
+                                    text: (videoBox.value + " " + videoBox.label).trim()
+                                    focusRadius: 16
+                                    onClicked: view.screen.openSections(CourseSectionPageState.VideoTab)
+                                    HoverHandler { cursorShape: Qt.PointingHandCursor }
+                                }
                             }
                             InfoBox {
+                                id: worksheetBox
                                 value: view.waiting ? "" : String(view.screen.worksheetContentCount)
                                 label: Ui.t("course_worksheet_section")
                                 icon: "\ue873"
-                                MouseArea { anchors.fill: parent; enabled: !view.waiting; cursorShape: Qt.PointingHandCursor; onClicked: view.screen.openSections(CourseSectionPageState.WorksheetTab) }
+                                Pressable {
+                                    objectName: "worksheetBox"
+                                    anchors.fill: parent
+                                    enabled: !view.waiting
+                                    text: (worksheetBox.value + " " + worksheetBox.label).trim()
+                                    focusRadius: 16
+                                    onClicked: view.screen.openSections(CourseSectionPageState.WorksheetTab)
+                                    HoverHandler { cursorShape: Qt.PointingHandCursor }
+                                }
                             }
                             InfoBox {
                                 value: "1"
@@ -314,7 +371,7 @@ Rectangle {
                             Layout.preferredWidth: Math.max(200, joinText.implicitWidth + 48)
                             Layout.preferredHeight: 48
                             radius: 8
-                            color: joinArea.containsMouse && !view.waiting ? Ui.accent : Ui.primary
+                            color: joinArea.hovered && !view.waiting ? Ui.accent : Ui.primary
                             Text {
                                 id: joinText
                                 textFormat: Text.PlainText
@@ -323,14 +380,17 @@ Rectangle {
                                 color: "white"
                                 font.family: Ui.fontFamily
                                 font.pixelSize: 18
+                                Accessible.ignored: true
                             }
-                            MouseArea {
+                            Pressable {
                                 id: joinArea
+                                objectName: "joinButton"
                                 anchors.fill: parent
-                                hoverEnabled: true
                                 enabled: !view.waiting
-                                cursorShape: Qt.PointingHandCursor
+                                text: Ui.t("join_to_course")
+                                focusRadius: 8
                                 onClicked: view.screen.openSections(CourseSectionPageState.VideoTab)
+                                HoverHandler { cursorShape: Qt.PointingHandCursor }
                             }
                         }
                     }
@@ -347,6 +407,8 @@ Rectangle {
         width: Math.min(parent.width - 48, 520)
         spacing: 20
         visible: view.failed
+        // A screen reader reads the failure out as it shows.
+        onVisibleChanged: if (visible) ScreenReader.announce(failureMessage)
 
         Text {
             textFormat: Text.PlainText
@@ -355,12 +417,15 @@ Rectangle {
             font.family: Ui.iconFont
             font.pixelSize: 40
             color: Ui.error
+            Accessible.ignored: true
         }
-        Text {
+        SpokenText {
+            id: failureMessage
             textFormat: Text.PlainText
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
+            Accessible.role: Accessible.AlertMessage
             text: Ui.t("connection_error_msg1")
             font.family: Ui.fontFamily
             font.pixelSize: 16
@@ -381,8 +446,9 @@ Rectangle {
                 color: "white"
                 font.family: Ui.fontFamily
                 font.pixelSize: 16
+                Accessible.ignored: true
             }
-            BusyIndicator {
+            BusySpinner {
                 anchors.centerIn: parent
                 width: 32
                 height: 32
@@ -390,10 +456,14 @@ Rectangle {
                 running: visible
                 Material.accent: "white"
             }
-            MouseArea {
+            Pressable {
+                id: retryButton
+                objectName: "courseInfoRetry"
                 anchors.fill: parent
-                cursorShape: Qt.PointingHandCursor
+                text: Ui.t("try_again")
+                focusRadius: 8
                 onClicked: view.screen.animateButton()
+                HoverHandler { cursorShape: Qt.PointingHandCursor }
             }
         }
     }

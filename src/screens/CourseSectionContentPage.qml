@@ -20,6 +20,21 @@ Rectangle {
     readonly property bool fullScreen: screen.fullScreen
     readonly property int playingIndex: screen.lessonIndex
 
+    // The keyboard starts on the back arrow. Escape, the back action everywhere else, first
+    // leaves full screen here: the window's back shortcut does not see it then.
+    focus: true
+    Component.onCompleted: titleBar.backButton.focus = true
+    Keys.onShortcutOverride: (event) => {
+        if (event.key === Qt.Key_Escape && view.fullScreen)
+            event.accepted = true
+    }
+    Keys.onEscapePressed: (event) => {
+        if (view.fullScreen)
+            view.screen.toggleFullScreen()
+        else
+            event.accepted = false
+    }
+
     ContentTitleBar {
         id: titleBar
         anchors.top: parent.top
@@ -62,10 +77,28 @@ Rectangle {
                 onDragEnded: if (contentY - originY < -90) view.screen.lessons.refresh()
             }
 
+            // Tab reaches the list on the playing lesson, or the first one in sight; Up and Down go
+            // from lesson to lesson.
             ListView {
                 id: list
+                objectName: "lessonList"
                 anchors.fill: parent
                 visible: view.screen.lessons.status === LoadStatus.Loaded
+                activeFocusOnTab: count > 0
+                Accessible.name: view.screen.sectionName
+                onActiveFocusChanged: {
+                    if (!activeFocus)
+                        return
+                    const inSight = index => {
+                        const row = itemAtIndex(index)
+                        return row !== null && row.y + row.height / 2 >= contentY
+                                && row.y + row.height / 2 <= contentY + height
+                    }
+                    if (view.playingIndex >= 0 && view.playingIndex < count && inSight(view.playingIndex))
+                        currentIndex = view.playingIndex
+                    else if (!inSight(currentIndex))
+                        currentIndex = Math.max(0, indexAt(width / 2, contentY + 1))
+                }
                 boundsBehavior: Flickable.DragOverBounds
                 model: view.screen.lessons
                 rightMargin: 14
@@ -161,6 +194,7 @@ Rectangle {
                 font.family: Ui.iconFont
                 font.pixelSize: 72
                 color: "#607D8B"
+                Accessible.ignored: true
             }
 
             // A lesson without a video.
@@ -176,8 +210,9 @@ Rectangle {
                     font.family: Ui.iconFont
                     font.pixelSize: 56
                     color: "#B0BEC5"
+                    Accessible.ignored: true
                 }
-                Text {
+                SpokenText {
                     textFormat: Text.PlainText
                     width: parent.width
                     horizontalAlignment: Text.AlignHCenter
@@ -189,10 +224,26 @@ Rectangle {
                 }
             }
 
+            // The video takes the keyboard too: Space plays or pauses, Left and Right go 5 seconds
+            // back or forward (as the seek bar runs, left to right, in Arabic too), Up and Down
+            // turn the volume, F switches full screen.
             Item {
                 id: videoFrame
+                objectName: "videoArea"
                 anchors.centerIn: parent
                 visible: view.screen.hasVideo
+                activeFocusOnTab: true
+                Accessible.role: Accessible.Grouping
+                Accessible.name: Ui.t("lesson_player_video")
+                Accessible.description: Ui.t("lesson_player_keys")
+                Keys.onPressed: (event) => {
+                    if (event.key === Qt.Key_F && !(event.modifiers & (Qt.ControlModifier | Qt.AltModifier))) {
+                        view.screen.toggleFullScreen()
+                        event.accepted = true
+                    } else {
+                        event.accepted = controls.handleKey(event)
+                    }
+                }
                 width: view.fullScreen ? parent.width
                                        : Math.min(parent.width, view.large ? 640 : 320)
                 height: view.fullScreen ? parent.height
@@ -203,11 +254,18 @@ Rectangle {
                     player: view.screen.player
                 }
                 PlayerControls {
+                    id: controls
                     anchors.left: parent.left
                     anchors.right: parent.right
                     anchors.bottom: parent.bottom
                     visible: view.large
                     player: view.screen.player
+                }
+                FocusRing {
+                    target: videoFrame
+                    shown: videoFrame.activeFocus && KeyboardFocus.active
+                    radius: 0
+                    anchors.margins: 3
                 }
             }
 
@@ -233,19 +291,25 @@ Rectangle {
                         text: modelData
                         font.family: Ui.iconFont
                         font.pixelSize: 30
-                        color: fullScreenArea.containsMouse ? Ui.deepOrangeAccent : "white"
+                        color: fullScreenArea.hovered ? Ui.deepOrangeAccent : "white"
                         opacity: shown ? 1 : 0
                         rotation: shown ? 0 : 90
                         Behavior on opacity { NumberAnimation { duration: 300 } }
                         Behavior on rotation { NumberAnimation { duration: 300 } }
+                        Accessible.ignored: true
                     }
                 }
-                MouseArea {
+                Pressable {
                     id: fullScreenArea
+                    objectName: "fullScreenButton"
                     anchors.fill: parent
-                    hoverEnabled: true
-                    cursorShape: Qt.PointingHandCursor
+                    text: view.fullScreen ? Ui.t("lesson_player_leave_full_screen") : Ui.t("lesson_player_full_screen")
+                    focusRadius: 6
                     onClicked: view.screen.toggleFullScreen()
+
+                    HoverHandler {
+                        cursorShape: Qt.PointingHandCursor
+                    }
                 }
             }
         }
@@ -270,7 +334,8 @@ Rectangle {
                 anchors.rightMargin: 12
                 spacing: 12
 
-                Text {
+                SpokenText {
+                    objectName: "lessonTitle"
                     textFormat: Text.PlainText
                     Layout.fillWidth: true
                     elide: Text.ElideRight
@@ -284,6 +349,8 @@ Rectangle {
 
                 Item {
                     id: qualityMenuButton
+                    readonly property string chosenName: view.screen.chosenQuality >= 0
+                                                         ? view.screen.qualityItems[view.screen.chosenQuality].publicName : ""
                     Layout.preferredWidth: qualityRow.implicitWidth
                     Layout.preferredHeight: 36
                     visible: view.screen.qualityItems.length > 0
@@ -295,11 +362,11 @@ Rectangle {
                         Text {
                             textFormat: Text.PlainText
                             anchors.verticalCenter: parent.verticalCenter
-                            text: view.screen.chosenQuality >= 0
-                                  ? view.screen.qualityItems[view.screen.chosenQuality].publicName : ""
+                            text: qualityMenuButton.chosenName
                             font.family: Ui.fontFamily
                             font.pixelSize: 16
                             color: Ui.primary
+                            Accessible.ignored: true
                         }
                         Text {
                             textFormat: Text.PlainText
@@ -308,6 +375,7 @@ Rectangle {
                             font.family: Ui.iconFont
                             font.pixelSize: 22
                             color: Ui.primary
+                            Accessible.ignored: true
                         }
                     }
                     Rectangle {
@@ -317,10 +385,17 @@ Rectangle {
                         height: 2
                         color: Ui.primary
                     }
-                    MouseArea {
+                    Pressable {
+                        objectName: "qualityButton"
                         anchors.fill: parent
-                        cursorShape: Qt.PointingHandCursor
+                        text: Ui.t("lesson_quality")
+                        focusRadius: 4
+                        Accessible.description: qualityMenuButton.chosenName
                         onClicked: qualityMenu.popup(qualityMenuButton, 0, qualityMenuButton.height)
+
+                        HoverHandler {
+                            cursorShape: Qt.PointingHandCursor
+                        }
                     }
 
                     Menu {
@@ -331,6 +406,10 @@ Rectangle {
                                 id: qualityItem
                                 required property int index
                                 required property var modelData
+                                Accessible.name: qualityItem.modelData.publicName
+                                Accessible.checkable: true
+                                Accessible.checked: qualityItem.modelData.checked
+                                Accessible.onPressAction: qualityItem.triggered()
                                 contentItem: RowLayout {
                                     spacing: 12
                                     Text {
@@ -340,6 +419,7 @@ Rectangle {
                                         font.family: Ui.fontFamily
                                         font.pixelSize: 16
                                         color: Ui.primary
+                                        Accessible.ignored: true
                                     }
                                     Text {
                                         textFormat: Text.PlainText
@@ -348,6 +428,7 @@ Rectangle {
                                         font.family: Ui.iconFont
                                         font.pixelSize: 20
                                         color: Ui.primary
+                                        Accessible.ignored: true
                                     }
                                 }
                                 onTriggered: view.screen.chooseQuality(qualityItem.index)

@@ -14,6 +14,32 @@ Rectangle {
 
     color: Ui.pageBackground
 
+    // The keyboard starts on the back button; Tab goes on to the tabs (whose arrow keys switch
+    // them) and into the shown tab's sections.
+    focus: true
+    // Until both the tab bar and the pages exist, their index changes are their own set-up (each
+    // starts at 0 while its children arrive) and must not move the first tab away.
+    property bool ready: false
+    Component.onCompleted: {
+        pages.setCurrentIndex(view.screen.currentTab)
+        tabBar.setCurrentIndex(view.screen.currentTab)
+        ready = true
+        backButton.focus = true
+    }
+    Connections {
+        target: view.screen
+        function onCurrentTabChanged() {
+            pages.setCurrentIndex(view.screen.currentTab)
+            tabBar.setCurrentIndex(view.screen.currentTab)
+        }
+    }
+
+    // Whether a page of the pager overlaps its window.
+    function onScreen(page) {
+        const list = pages.contentItem as ListView
+        return !list || (page.x + page.width > list.contentX && page.x < list.contentX + list.width)
+    }
+
     property real shimmer
     NumberAnimation on shimmer {
         from: 0
@@ -32,23 +58,18 @@ Rectangle {
         color: Ui.primary
         z: 1
 
-        RoundButton {
+        RoundIconButton {
+            id: backButton
+            objectName: "sectionsBack"
             anchors.left: parent.left
             anchors.leftMargin: 4
             y: 4
-            flat: true
-            contentItem: Text {
-                textFormat: Text.PlainText
-                text: Ui.rightToLeft ? "\ue5c8" : "\ue5c4"
-                font.family: Ui.iconFont
-                font.pixelSize: 24
-                color: "white"
-                horizontalAlignment: Text.AlignHCenter
-                verticalAlignment: Text.AlignVCenter
-            }
+            text: Ui.t("back_button")
+            glyph: Ui.rightToLeft ? "\ue5c8" : "\ue5c4"
+            glyphColor: "white"
             onClicked: view.screen.goBack()
         }
-        Text {
+        SpokenText {
             textFormat: Text.PlainText
             anchors.horizontalCenter: parent.horizontalCenter
             width: Math.min(implicitWidth, parent.width - 140)
@@ -67,8 +88,8 @@ Rectangle {
             anchors.left: parent.left
             anchors.right: parent.right
             anchors.bottom: parent.bottom
-            currentIndex: view.screen.currentTab
-            onCurrentIndexChanged: view.screen.currentTab = currentIndex
+            currentIndex: pages.currentIndex
+            onCurrentIndexChanged: if (view.ready) view.screen.currentTab = currentIndex
             Material.background: Ui.primary
             Material.accent: "white"
 
@@ -81,6 +102,16 @@ Rectangle {
                     id: tabButton
                     required property var modelData
                     height: 72
+                    Accessible.name: Ui.t(tabButton.modelData.label)
+                    Accessible.selectable: true
+                    Accessible.selected: tabButton.checked
+                    Accessible.onPressAction: tabBar.setCurrentIndex(tabButton.TabBar.index)
+                    Keys.onReturnPressed: tabBar.setCurrentIndex(tabButton.TabBar.index)
+                    Keys.onEnterPressed: tabBar.setCurrentIndex(tabButton.TabBar.index)
+                    FocusRing {
+                        target: tabButton
+                        shown: tabButton.visualFocus
+                    }
                     contentItem: Column {
                         spacing: 2
                         bottomPadding: 6
@@ -91,6 +122,7 @@ Rectangle {
                             font.family: Ui.iconFont
                             font.pixelSize: 24
                             color: "white"
+                            Accessible.ignored: true
                         }
                         Text {
                             textFormat: Text.PlainText
@@ -99,6 +131,7 @@ Rectangle {
                             font.family: Ui.fontFamily
                             font.pixelSize: 14
                             color: "white"
+                            Accessible.ignored: true
                         }
                     }
                 }
@@ -113,6 +146,8 @@ Rectangle {
         property int placeholders: 0
         property string icon: ""
         property string emptyText: ""
+        // The tab's name, for the grid of its sections.
+        property string title: ""
         signal opened(int index)
 
         // Request failed.
@@ -130,7 +165,7 @@ Rectangle {
             contentHeight: height
             boundsBehavior: Flickable.DragOverBounds
             onDragEnded: if (contentY < -90) view.screen.refresh()
-            Text {
+            SpokenText {
                 textFormat: Text.PlainText
                 anchors.centerIn: parent
                 width: parent.width - 48
@@ -150,11 +185,33 @@ Rectangle {
             color: "white"
             visible: tab.tabState === LoadStatus.Waiting || (tab.tabState === LoadStatus.Loaded && tab.sections.length > 0)
 
+            // Tab reaches the grid on a section in sight; the arrow keys go from section to section
+            // (mirrored in Arabic); Enter, Return or Space open it. Placeholders take no focus.
             GridView {
                 id: grid
+                objectName: "sectionGrid"
                 anchors.fill: parent
                 anchors.margins: 4
                 clip: true
+                activeFocusOnTab: tab.tabState === LoadStatus.Loaded && count > 0
+                Accessible.name: tab.title
+                Accessible.description: tab.tabState === LoadStatus.Waiting ? Ui.t("progress_dialog_working") : ""
+                onActiveFocusChanged: {
+                    if (!activeFocus)
+                        return
+                    const current = currentItem
+                    if (current && current.y + current.height / 2 >= contentY
+                            && current.y + current.height / 2 <= contentY + height)
+                        return
+                    let start = -1
+                    for (let x = contentX + cellWidth / 2; x < contentX + width; x += cellWidth) {
+                        const index = indexAt(x, contentY + cellHeight / 2)
+                        if (index >= 0 && (start < 0 || index < start))
+                            start = index
+                    }
+                    if (start >= 0)
+                        currentIndex = start
+                }
                 cellWidth: Math.floor(width / 6)
                 cellHeight: cellWidth
                 boundsBehavior: Flickable.DragOverBounds
@@ -162,7 +219,7 @@ Rectangle {
                 model: tab.tabState === LoadStatus.Waiting ? tab.placeholders : tab.sections
                 ScrollBar.vertical: ScrollBar {}
 
-                delegate: Item {
+                delegate: FocusScope {
                     id: cell
                     required property int index
                     required property var modelData
@@ -183,7 +240,7 @@ Rectangle {
                         anchors.fill: parent
                         anchors.margins: 6
                         radius: 15
-                        color: !cell.placeholder && cellArea.containsMouse ? "#FFE0CC" : "white"
+                        color: !cell.placeholder && cellArea.hovered ? "#FFE0CC" : "white"
                         border.color: "#14000000"
 
                         Column {
@@ -201,6 +258,7 @@ Rectangle {
                                     font.family: Ui.iconFont
                                     font.pixelSize: 30
                                     color: cell.placeholder ? "#BDBDBD" : "#E53935"
+                                    Accessible.ignored: true
                                 }
                                 Rectangle { anchors.verticalCenter: parent.verticalCenter; width: 16; height: 1; color: "#90A4AE" }
                             }
@@ -214,6 +272,7 @@ Rectangle {
                                 maximumLineCount: 2
                                 wrapMode: Text.Wrap
                                 text: cell.placeholder ? "" : cell.modelData.sectionName
+                                Accessible.ignored: true
                                 font.family: Ui.fontFamily
                                 font.pixelSize: Math.min(20, Math.max(14, grid.cellWidth / 9))
                                 color: "#212121"
@@ -224,6 +283,7 @@ Rectangle {
                                 width: parent.width
                                 horizontalAlignment: Text.AlignHCenter
                                 text: cell.placeholder ? "" : cell.modelData.sectionContent + " " + Ui.t("lesson")
+                                Accessible.ignored: true
                                 font.family: Ui.fontFamily
                                 font.pixelSize: 14
                                 color: "#616161"
@@ -255,12 +315,17 @@ Rectangle {
                                 }
                             }
                         }
-                        MouseArea {
+                        // It speaks for the section's texts, which a reader therefore passes by.
+                        ListRow {
                             id: cellArea
+                            objectName: "sectionCard"
                             anchors.fill: parent
-                            enabled: !cell.placeholder
-                            hoverEnabled: true
-                            cursorShape: Qt.PointingHandCursor
+                            visible: !cell.placeholder
+                            focus: true
+                            text: cell.placeholder ? "" : cell.modelData.sectionName
+                            focusRadius: 15
+                            Accessible.description: cell.placeholder ? ""
+                                                    : cell.modelData.sectionContent + " " + Ui.t("lesson")
                             onClicked: tab.opened(cell.index)
                         }
                     }
@@ -275,11 +340,17 @@ Rectangle {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
-        currentIndex: view.screen.currentTab
-        onCurrentIndexChanged: view.screen.currentTab = currentIndex
+        currentIndex: tabBar.currentIndex
+        onCurrentIndexChanged: if (view.ready) view.screen.currentTab = currentIndex
         clip: true
+        // The tab bar chooses the page; Tab goes from it into the page's own controls (this Qt
+        // makes the page view itself a stop of Tab, whose focus lands on no control).
+        activeFocusOnTab: false
 
+        // A page beside the one shown is out of sight, and out of reach of Tab and screen readers.
         SectionTab {
+            visible: view.onScreen(this)
+            title: Ui.t("course_video_section")
             tabState: view.screen.videoState
             sections: view.screen.videoSections
             placeholders: view.screen.videoPlaceholders
@@ -288,6 +359,8 @@ Rectangle {
             onOpened: (index) => view.screen.openVideoSection(index)
         }
         SectionTab {
+            visible: view.onScreen(this)
+            title: Ui.t("course_worksheet_section")
             tabState: view.screen.worksheetState
             sections: view.screen.worksheetSections
             placeholders: view.screen.worksheetPlaceholders
@@ -308,7 +381,7 @@ Rectangle {
         radius: 20
         color: "white"
         border.color: "#1F000000"
-        BusyIndicator {
+        BusySpinner {
             anchors.centerIn: parent
             width: 32
             height: 32

@@ -14,6 +14,10 @@ Rectangle {
 
     color: Ui.pageBackground
 
+    // The keyboard starts on the close button; Tab goes on to the two fields and "apply".
+    focus: true
+    Component.onCompleted: closeButton.focus = true
+
     component FilterField: ComboBox {
         id: field
         property bool empty: false
@@ -57,6 +61,7 @@ Rectangle {
             font.family: Ui.iconFont
             font.pixelSize: 26
             color: field.enabled ? Ui.primary : Ui.lightGrey
+            Accessible.ignored: true
         }
         delegate: Component {
             ItemDelegate {
@@ -65,6 +70,12 @@ Rectangle {
                 required property int index
                 width: field.width
                 highlighted: field.highlightedIndex === index
+                // A click on an entry chooses it (the box hears the entry's click); so does the
+                // reader's press.
+                Accessible.name: entry.modelData.text
+                Accessible.selectable: true
+                Accessible.selected: field.currentIndex === entry.index
+                Accessible.onPressAction: entry.clicked()
                 contentItem: Text {
                     textFormat: Text.PlainText
                     text: entry.modelData.text
@@ -74,8 +85,14 @@ Rectangle {
                     elide: Text.ElideRight
                     horizontalAlignment: Text.AlignLeft
                     verticalAlignment: Text.AlignVCenter
+                    Accessible.ignored: true
                 }
             }
+        }
+        FocusRing {
+            target: field
+            shown: field.visualFocus
+            radius: 20
         }
     }
 
@@ -99,24 +116,17 @@ Rectangle {
                 GradientStop { position: 1; color: "#00000000" }
             }
         }
-        RoundButton {
+        RoundIconButton {
             id: closeButton
+            objectName: "filtersClose"
             anchors.left: parent.left
             anchors.leftMargin: 8
             anchors.verticalCenter: parent.verticalCenter
-            flat: true
-            contentItem: Text {
-                textFormat: Text.PlainText
-                text: "\ue5cd"
-                font.family: Ui.iconFont
-                font.pixelSize: 24
-                color: "#424242"
-                horizontalAlignment: Text.AlignHCenter
-                verticalAlignment: Text.AlignVCenter
-            }
+            text: Ui.t("progress_dialog_close")
+            glyph: "\ue5cd"
             onClicked: view.screen.closeWithNothing()
         }
-        Text {
+        SpokenText {
             textFormat: Text.PlainText
             anchors.centerIn: parent
             text: Ui.t("filters_home")
@@ -136,7 +146,7 @@ Rectangle {
         contentHeight: fields.implicitHeight + 60
         clip: true
 
-        BusyIndicator {
+        BusySpinner {
             anchors.horizontalCenter: parent.horizontalCenter
             y: 30
             width: 30
@@ -154,6 +164,9 @@ Rectangle {
             font.family: Ui.iconFont
             font.pixelSize: 30
             color: Ui.error
+            // The only sign that the filters did not load: a reader says why, not the glyph.
+            Accessible.role: Accessible.AlertMessage
+            Accessible.name: Ui.t("connection_error_msg1")
         }
 
         ColumnLayout {
@@ -164,7 +177,7 @@ Rectangle {
             y: 30
             spacing: 12
 
-            Text {
+            SpokenText {
                 textFormat: Text.PlainText
                 text: Ui.t("select_curriculum")
                 font.family: Ui.fontFamily
@@ -174,12 +187,14 @@ Rectangle {
             }
             FilterField {
                 id: pathField
+                objectName: "pathField"
+                Accessible.name: Ui.t("select_curriculum")
                 model: view.screen.pathEntries
                 currentIndex: view.screen.pathIndex
                 onActivated: (index) => view.screen.choosePath(index)
             }
             Rectangle { Layout.fillWidth: true; Layout.topMargin: 12; height: 1; color: "#E0E0E0" }
-            Text {
+            SpokenText {
                 textFormat: Text.PlainText
                 Layout.topMargin: 18
                 text: Ui.t("select_class")
@@ -190,6 +205,8 @@ Rectangle {
             }
             FilterField {
                 id: classField
+                objectName: "classField"
+                Accessible.name: Ui.t("select_class")
                 model: view.screen.classEntries
                 enabled: view.screen.classMenuEnabled
                 empty: view.screen.classIndex < 0
@@ -225,12 +242,19 @@ Rectangle {
                 font.family: Ui.fontFamily
                 font.pixelSize: 18
                 font.weight: Font.Medium
+                Accessible.ignored: true
             }
-            MouseArea {
+            Pressable {
                 id: applyMouse
+                objectName: "applyButton"
                 anchors.fill: parent
-                cursorShape: Qt.PointingHandCursor
+                text: Ui.t("apply")
+                focusRadius: 24
                 onClicked: view.screen.apply()
+
+                HoverHandler {
+                    cursorShape: Qt.PointingHandCursor
+                }
             }
         }
     }

@@ -12,6 +12,20 @@ Rectangle {
 
     color: Ui.background
 
+    // The keyboard starts on "next_fb", and on "get_started_now" once the last slide shows.
+    focus: true
+    Component.onCompleted: view.focusBottomBar()
+    Connections {
+        target: view.screen
+        function onCurrentIndexChanged() { view.focusBottomBar() }
+    }
+    function focusBottomBar() {
+        if (view.screen.currentIndex === 2)
+            startButton.focus = true
+        else if (!skipButton.activeFocus)
+            nextButton.focus = true
+    }
+
     ListView {
         id: pager
         anchors.top: parent.top
@@ -39,6 +53,8 @@ Rectangle {
             required property var modelData
             width: pager.width
             height: pager.height
+            // A slide beside the pager's window is out of sight, and out of a screen reader's reach.
+            visible: x + width > pager.contentX && x < pager.contentX + pager.width
             imagePath: modelData.image
             title: Ui.t(modelData.title)
             description: Ui.t(modelData.desc)
@@ -58,12 +74,15 @@ Rectangle {
         height: 100
         visible: view.screen.currentIndex < 2
 
-        Button {
+        ActionButton {
+            id: skipButton
+            objectName: "introSkip"
             anchors.left: parent.left
             anchors.leftMargin: 16
             anchors.verticalCenter: parent.verticalCenter
             flat: true
             text: Ui.t("previous_fb")
+            Accessible.name: text
             font.family: Ui.fontFamily
             font.weight: Font.DemiBold
             font.capitalization: Font.MixedCase
@@ -88,12 +107,15 @@ Rectangle {
             }
         }
 
-        Button {
+        ActionButton {
+            id: nextButton
+            objectName: "introNext"
             anchors.right: parent.right
             anchors.rightMargin: 16
             anchors.verticalCenter: parent.verticalCenter
             flat: true
             text: Ui.t("next_fb")
+            Accessible.name: text
             font.family: Ui.fontFamily
             font.weight: Font.DemiBold
             font.capitalization: Font.MixedCase
@@ -119,12 +141,22 @@ Rectangle {
             font.family: Ui.fontFamily
             font.pixelSize: 16
             font.weight: Font.DemiBold
+            Accessible.ignored: true
         }
 
-        MouseArea {
+        Pressable {
+            id: startButton
+            objectName: "introGetStarted"
+            // Inset by the ring's width, so the ring shows inside the window's edges.
             anchors.fill: parent
-            cursorShape: Qt.PointingHandCursor
+            anchors.margins: 3
+            text: Ui.t("get_started_now")
+            focusRadius: 0
             onClicked: view.screen.getStarted()
+
+            HoverHandler {
+                cursorShape: Qt.PointingHandCursor
+            }
         }
     }
 }

@@ -3,8 +3,10 @@ import QtQuick.Layouts
 import Qiro
 
 // One lesson of the list: its picture on the start side, its name and duration beside it.
-// The lesson being played is drawn faded.
-Item {
+// The lesson being played is drawn faded. For the keyboard and screen readers it is one row of
+// the list, named by the lesson, selected while it plays; the list's arrow keys bring the focus
+// to it and Enter, Return or Space choose it as a click does.
+FocusScope {
     id: item
 
     required property int index
@@ -68,6 +70,7 @@ Item {
                     elide: Text.ElideRight
                     horizontalAlignment: Text.AlignLeft
                     text: item.contentName
+                    Accessible.ignored: true
                     font.family: Ui.fontFamily
                     font.pixelSize: 14
                     font.weight: Font.Medium
@@ -79,6 +82,7 @@ Item {
                     width: parent.width
                     horizontalAlignment: Text.AlignLeft
                     text: item.vimeoVideoDuration
+                    Accessible.ignored: true
                     font.family: Ui.fontFamily
                     font.pixelSize: 10
                     color: "#757575"
@@ -92,6 +96,7 @@ Item {
                 font.family: Ui.iconFont
                 font.pixelSize: 20
                 color: "#9E9E9E"
+                Accessible.ignored: true
             }
         }
 
@@ -99,14 +104,21 @@ Item {
         Rectangle {
             anchors.fill: parent
             color: Ui.deepOrangeAccent
-            opacity: area.containsMouse ? 0.1 : 0
+            opacity: area.hovered ? 0.1 : 0
         }
-        MouseArea {
-            id: area
-            anchors.fill: parent
-            hoverEnabled: true
-            cursorShape: Qt.PointingHandCursor
-            onClicked: item.clicked()
-        }
+    }
+    // Over the card rather than in it, so that its ring is not faded with the playing lesson.
+    // It speaks for the lesson's texts, which a reader therefore passes by.
+    ListRow {
+        id: area
+        objectName: "lessonItem"
+        anchors.fill: card
+        focus: true
+        text: item.contentName
+        focusRadius: 8
+        Accessible.selectable: true
+        Accessible.selected: item.playing
+        Accessible.description: item.vimeoVideoDuration
+        onClicked: item.clicked()
     }
 }

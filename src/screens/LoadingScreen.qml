@@ -11,6 +11,8 @@ Rectangle {
     required property LoadingScreenState screen
 
     color: Ui.background
+    // The page holds the keyboard while it loads; the retry button once the failure shows.
+    focus: true
 
     // Testing or loading: the logo above the spinner.
     ColumnLayout {
@@ -41,6 +43,8 @@ Rectangle {
         width: Math.min(parent.width - 48, 480)
         visible: view.screen.failureShown
         spacing: 16
+        // A screen reader reads the failure out as it shows.
+        onVisibleChanged: if (visible) ScreenReader.announce(failureMessage)
 
         Text {
             textFormat: Text.PlainText
@@ -49,10 +53,13 @@ Rectangle {
             font.family: Ui.iconFont
             font.pixelSize: 40
             color: Ui.error
+            Accessible.ignored: true
         }
-        Text {
+        SpokenText {
+            id: failureMessage
             textFormat: Text.PlainText
             Layout.fillWidth: true
+            Accessible.role: Accessible.AlertMessage
             text: Ui.t("connection_error_msg1")
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
@@ -69,9 +76,6 @@ Rectangle {
             Layout.preferredHeight: 48
             radius: 4
             color: retryArea.pressed ? Qt.darker(Ui.lightGreen, 1.1) : Ui.lightGreen
-            Accessible.role: Accessible.Button
-            Accessible.name: Ui.t("try_again")
-            Accessible.onPressAction: view.screen.retry()
 
             Text {
                 id: retryLabel
@@ -82,8 +86,9 @@ Rectangle {
                 color: "white"
                 font.family: Ui.fontFamily
                 font.pixelSize: 16
+                Accessible.ignored: true
             }
-            BusyIndicator {
+            BusySpinner {
                 anchors.centerIn: parent
                 visible: view.screen.retryState === RetryState.Busy
                 running: visible
@@ -91,11 +96,17 @@ Rectangle {
                 height: 32
                 Material.accent: "white"
             }
-            MouseArea {
+            Pressable {
                 id: retryArea
                 anchors.fill: parent
-                cursorShape: Qt.PointingHandCursor
+                text: Ui.t("try_again")
+                focusRadius: 4
+                focus: view.screen.failureShown
                 onClicked: view.screen.retry()
+
+                HoverHandler {
+                    cursorShape: Qt.PointingHandCursor
+                }
             }
         }
     }

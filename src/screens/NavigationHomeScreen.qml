@@ -17,7 +17,10 @@ Rectangle {
         pages.setCurrentIndex(view.screen.currentTab)
         tabBar.setCurrentIndex(view.screen.currentTab)
         ready = true
+        // The keyboard starts on the selected tab; the arrow keys choose another.
+        Ui.focusWithin(tabBar.itemAt(tabBar.currentIndex), view)
     }
+    focus: true
     Connections {
         target: view.screen
         function onCurrentTabChanged() {
@@ -27,6 +30,12 @@ Rectangle {
     }
 
     color: "#FAFAFA"
+
+    // Whether a page of the pager overlaps its window.
+    function onScreen(page) {
+        const list = pages.contentItem as ListView
+        return !list || (page.x + page.width > list.contentX && page.x < list.contentX + list.width)
+    }
 
     Rectangle {
         id: appBar
@@ -64,14 +73,17 @@ Rectangle {
                     sourceSize.height: 96
                     fillMode: Image.PreserveAspectFit
                 }
+                // Tapping the logo changes nothing a student could want; a screen reader and the
+                // keyboard pass it by.
                 MouseArea {
                     anchors.fill: parent
+                    Accessible.ignored: true
                     onClicked: view.screen.logoTapped()
                 }
             }
         }
 
-        Text {
+        SpokenText {
             textFormat: Text.PlainText
             anchors.left: leading.right
             anchors.right: parent.right
@@ -113,6 +125,15 @@ Rectangle {
                     // line below the bar, white on the near-white page.
                     implicitHeight: Math.max(72, implicitContentHeight + topPadding + bottomPadding)
                     Accessible.name: Ui.t(tabButton.modelData.label)
+                    Accessible.selectable: true
+                    Accessible.selected: tabButton.checked
+                    Accessible.onPressAction: tabBar.setCurrentIndex(tabButton.TabBar.index)
+                    Keys.onReturnPressed: tabBar.setCurrentIndex(tabButton.TabBar.index)
+                    Keys.onEnterPressed: tabBar.setCurrentIndex(tabButton.TabBar.index)
+                    FocusRing {
+                        target: tabButton
+                        shown: tabButton.visualFocus
+                    }
                     contentItem: Column {
                         spacing: 4
                         Text {
@@ -122,6 +143,7 @@ Rectangle {
                             font.family: Ui.iconFont
                             font.pixelSize: 24
                             color: "white"
+                            Accessible.ignored: true
                         }
                         Text {
                             textFormat: Text.PlainText
@@ -130,6 +152,7 @@ Rectangle {
                             font.family: Ui.fontFamily
                             font.pixelSize: 14
                             color: "white"
+                            Accessible.ignored: true
                         }
                     }
                 }
@@ -146,9 +169,14 @@ Rectangle {
         currentIndex: tabBar.currentIndex
         onCurrentIndexChanged: if (view.ready) view.screen.currentTab = currentIndex
         clip: true
+        // The tab bar chooses the page; Tab goes from it into the page's own controls (this Qt
+        // makes the page view itself a stop of Tab, whose focus lands on no control).
+        activeFocusOnTab: false
 
-        TabHost { page: view.screen.catalogueTab }
-        TabHost { page: view.screen.walletTab }
-        TabHost { page: view.screen.accountTab }
+        // A page beside the one shown is out of sight, and out of reach of Tab and screen readers;
+        // both show while the pages slide.
+        TabHost { page: view.screen.catalogueTab; visible: view.onScreen(this) }
+        TabHost { page: view.screen.walletTab; visible: view.onScreen(this) }
+        TabHost { page: view.screen.accountTab; visible: view.onScreen(this) }
     }
 }

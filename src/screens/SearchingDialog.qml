@@ -14,6 +14,11 @@ Rectangle {
     radius: 8
     color: "white"
 
+    // No buttons: the dialog itself holds the focus, and Escape closes it.
+    focus: true
+    Accessible.role: Accessible.Dialog
+    Accessible.name: Ui.t("searching")
+
     Row {
         id: row
         anchors.centerIn: parent
@@ -22,6 +27,8 @@ Rectangle {
         Item {
             width: 50
             height: 50
+            Accessible.role: Accessible.ProgressBar
+            Accessible.name: Ui.t("progress_dialog_working")
             // One turn every 1200 ms.
             Rectangle {
                 anchors.fill: parent
@@ -58,7 +65,7 @@ Rectangle {
                 }
             }
         }
-        Text {
+        SpokenText {
             textFormat: Text.PlainText
             anchors.verticalCenter: parent.verticalCenter
             text: Ui.t("searching")

@@ -15,7 +15,7 @@ Item {
         width: Math.min(tile.width - 48, 560)
         spacing: 24
 
-        Text {
+        SpokenText {
             textFormat: Text.PlainText
             Layout.fillWidth: true
             text: tile.title
@@ -37,7 +37,7 @@ Item {
             fillMode: Image.PreserveAspectFit
         }
 
-        Text {
+        SpokenText {
             textFormat: Text.PlainText
             Layout.fillWidth: true
             Layout.maximumHeight: tile.height - 300

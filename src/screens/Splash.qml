@@ -8,6 +8,8 @@ Rectangle {
     required property SplashState screen
 
     color: Ui.background
+    // Nothing to press: the page itself holds the keyboard until the next screen comes.
+    focus: true
 
     Image {
         anchors.centerIn: parent

@@ -14,6 +14,11 @@ Rectangle {
 
     color: Ui.pageBackground
 
+    // The keyboard starts on the back arrow; Tab goes on to the list, where Up and Down go from
+    // worksheet to worksheet.
+    focus: true
+    Component.onCompleted: titleBar.backButton.focus = true
+
     ContentTitleBar {
         id: titleBar
         anchors.top: parent.top
@@ -52,7 +57,7 @@ Rectangle {
             contentHeight: height
             boundsBehavior: Flickable.DragOverBounds
             onDragEnded: if (contentY < -90) view.screen.worksheets.refresh()
-            Text {
+            SpokenText {
                 textFormat: Text.PlainText
                 anchors.centerIn: parent
                 width: parent.width - 48
@@ -75,9 +80,20 @@ Rectangle {
 
             ListView {
                 id: list
+                objectName: "worksheetList"
                 anchors.fill: parent
                 anchors.margins: 6
                 clip: true
+                activeFocusOnTab: count > 0
+                Accessible.name: view.screen.sectionName
+                // The keyboard comes in on a worksheet in sight.
+                onActiveFocusChanged: {
+                    if (!activeFocus)
+                        return
+                    const row = currentItem
+                    if (!row || row.y + row.height / 2 < contentY || row.y + row.height / 2 > contentY + height)
+                        currentIndex = Math.max(0, indexAt(width / 2, contentY + 1))
+                }
                 spacing: 6
                 boundsBehavior: Flickable.DragOverBounds
                 model: view.screen.worksheets
@@ -93,7 +109,7 @@ Rectangle {
                 }
                 onDragEnded: if (contentY - originY < -90) view.screen.worksheets.refresh()
 
-                delegate: Item {
+                delegate: FocusScope {
                     id: item
                     required property int index
                     required property string sectionName
@@ -114,7 +130,7 @@ Rectangle {
                         anchors.fill: parent
                         anchors.margins: 3
                         radius: 6
-                        color: itemArea.containsMouse ? "#FFF3E0" : "white"
+                        color: itemArea.hovered ? "#FFF3E0" : "white"
                         border.color: "#14000000"
 
                         RowLayout {
@@ -132,6 +148,7 @@ Rectangle {
                                     font.family: Ui.iconFont
                                     font.pixelSize: 30
                                     color: "#E53935"
+                                    Accessible.ignored: true
                                 }
                                 Rectangle { anchors.verticalCenter: parent.verticalCenter; width: 1; height: 26; color: "#90A4AE" }
                             }
@@ -144,6 +161,7 @@ Rectangle {
                                     elide: Text.ElideRight
                                     horizontalAlignment: Text.AlignLeft
                                     text: item.sectionName
+                                    Accessible.ignored: true
                                     font.family: Ui.fontFamily
                                     font.pixelSize: 16
                                     font.weight: Font.Medium
@@ -156,6 +174,7 @@ Rectangle {
                                     elide: Text.ElideRight
                                     horizontalAlignment: Text.AlignLeft
                                     text: item.details
+                                    Accessible.ignored: true
                                     font.family: Ui.fontFamily
                                     font.pixelSize: 13
                                     color: "#757575"
@@ -167,13 +186,18 @@ Rectangle {
                                 font.family: Ui.iconFont
                                 font.pixelSize: 16
                                 color: "#9E9E9E"
+                                Accessible.ignored: true
                             }
                         }
-                        MouseArea {
+                        // It speaks for the worksheet's texts, which a reader therefore passes by.
+                        ListRow {
                             id: itemArea
+                            objectName: "worksheetItem"
                             anchors.fill: parent
-                            hoverEnabled: true
-                            cursorShape: Qt.PointingHandCursor
+                            focus: true
+                            text: item.sectionName
+                            focusRadius: 6
+                            Accessible.description: item.details
                             onClicked: view.screen.openWorksheet(item.index)
                         }
                     }

@@ -17,6 +17,11 @@ Rectangle {
 
     color: "#EEEEEE"
 
+    // The keyboard starts on the back arrow; Tab goes on to the document (whose arrow and page
+    // keys turn its pages) and the zoom buttons.
+    focus: true
+    Component.onCompleted: titleBar.backButton.focus = true
+
     ContentTitleBar {
         id: titleBar
         anchors.top: parent.top
@@ -46,15 +51,52 @@ Rectangle {
         // file (bound to its context, for the ids) may be made.
         Repeater {
             model: view.screen.loadState === LoadStatus.Loaded ? 1 : 0
-            PdfMultiPageView {
-                id: pdfView
+            // The document as one stop of the keyboard: Down, Page Down and Up, Page Up go to the
+            // next and the previous page, Home and End to the first and the last. The viewer's own
+            // text selection keeps its focus inside, so the route's first focus stays on the back
+            // arrow.
+            FocusScope {
+                id: documentArea
+                objectName: "worksheetDocument"
                 anchors.fill: parent
-                document: pdfDocument
-                // Set, not bound: the viewer assigns its own scale when it jumps within the document.
-                Component.onCompleted: renderScale = view.screen.viewerZoom
-                Connections {
-                    target: view.screen
-                    function onZoomChanged() { pdfView.renderScale = view.screen.viewerZoom }
+                activeFocusOnTab: true
+                Accessible.role: Accessible.Document
+                Accessible.name: view.screen.worksheetName
+                Accessible.description: pdfDocument.pageCount > 0
+                                        ? (pdfView.currentPage + 1) + " / " + pdfDocument.pageCount : ""
+                Keys.onPressed: (event) => {
+                    const last = pdfDocument.pageCount - 1
+                    let page = -1
+                    switch (event.key) {
+                    case Qt.Key_Down:
+                    case Qt.Key_PageDown: page = Math.min(last, pdfView.currentPage + 1); break
+                    case Qt.Key_Up:
+                    case Qt.Key_PageUp: page = Math.max(0, pdfView.currentPage - 1); break
+                    case Qt.Key_Home: page = 0; break
+                    case Qt.Key_End: page = last; break
+                    default: return
+                    }
+                    event.accepted = true
+                    if (page >= 0 && page !== pdfView.currentPage)
+                        pdfView.goToPage(page)
+                }
+
+                PdfMultiPageView {
+                    id: pdfView
+                    anchors.fill: parent
+                    document: pdfDocument
+                    // Set, not bound: the viewer assigns its own scale when it jumps within the document.
+                    Component.onCompleted: renderScale = view.screen.viewerZoom
+                    Connections {
+                        target: view.screen
+                        function onZoomChanged() { pdfView.renderScale = view.screen.viewerZoom }
+                    }
+                }
+                FocusRing {
+                    target: documentArea
+                    shown: documentArea.activeFocus && KeyboardFocus.active
+                    radius: 0
+                    anchors.margins: 3
                 }
             }
         }
@@ -64,7 +106,7 @@ Rectangle {
             anchors.centerIn: parent
             spacing: 12
             visible: view.screen.loadState === LoadStatus.Waiting
-            BusyIndicator {
+            BusySpinner {
                 anchors.horizontalCenter: parent.horizontalCenter
                 visible: view.screen.progress < 0
                 running: visible
@@ -74,6 +116,7 @@ Rectangle {
                 anchors.horizontalCenter: parent.horizontalCenter
                 visible: view.screen.progress >= 0
                 value: Math.max(0, view.screen.progress)
+                Accessible.name: Ui.t("progress_dialog_working") + " " + Math.floor(value * 100) + "%"
             }
         }
 
@@ -83,6 +126,8 @@ Rectangle {
             width: Math.min(parent.width - 48, 600)
             spacing: 16
             visible: view.screen.loadState === LoadStatus.Failed
+            // A screen reader reads the failure out as it shows.
+            onVisibleChanged: if (visible) ScreenReader.announce(failureMessage)
             Text {
                 textFormat: Text.PlainText
                 anchors.horizontalCenter: parent.horizontalCenter
@@ -90,12 +135,15 @@ Rectangle {
                 font.family: Ui.iconFont
                 font.pixelSize: 64
                 color: "#BDBDBD"
+                Accessible.ignored: true
             }
-            Text {
+            SpokenText {
+                id: failureMessage
                 textFormat: Text.PlainText
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
+                Accessible.role: Accessible.AlertMessage
                 text: Ui.t("worksheet_pdf_failed")
                 font.family: Ui.fontFamily
                 font.pixelSize: 18
@@ -104,10 +152,12 @@ Rectangle {
             Row {
                 anchors.horizontalCenter: parent.horizontalCenter
                 spacing: 12
-                Button {
+                ActionButton {
                     id: retryButton
+                    objectName: "worksheetRetry"
                     text: Ui.t("try_again")
                     font.family: Ui.fontFamily
+                    Accessible.name: text
                     background: Rectangle {
                         implicitWidth: 96
                         implicitHeight: 40
@@ -121,52 +171,50 @@ Rectangle {
                         color: "white"
                         horizontalAlignment: Text.AlignHCenter
                         verticalAlignment: Text.AlignVCenter
+                        Accessible.ignored: true
                     }
                     onClicked: view.screen.tryAgain()
                 }
-                Button {
+                ActionButton {
+                    objectName: "worksheetFailedBack"
                     flat: true
                     text: Ui.t("back_button")
                     font.family: Ui.fontFamily
+                    Accessible.name: text
                     Material.foreground: Ui.primary
                     onClicked: view.screen.goBack()
                 }
             }
         }
 
-        component ZoomButton: RoundButton {
-            id: zoomButton
-            property string glyph: ""
+        component ZoomButton: RoundIconButton {
             width: 56
             height: 56
             y: parent.height - height - 20
             visible: view.screen.loadState === LoadStatus.Loaded
+            flat: false
+            glyphSize: 30
             background: Rectangle {
                 radius: width / 2
                 color: "white"
                 opacity: 0.7
                 border.color: "#33000000"
             }
-            contentItem: Text {
-                textFormat: Text.PlainText
-                text: zoomButton.glyph
-                font.family: Ui.iconFont
-                font.pixelSize: 30
-                color: "#424242"
-                horizontalAlignment: Text.AlignHCenter
-                verticalAlignment: Text.AlignVCenter
-            }
         }
         // Over the lower left corner, whatever the language.
         ZoomButton {
+            objectName: "zoomOut"
             LayoutMirroring.enabled: false
             x: 30
             glyph: "\ue900"
+            text: Ui.t("worksheet_pdf_zoom_out")
             onClicked: view.screen.zoomOut()
         }
         ZoomButton {
+            objectName: "zoomIn"
             x: 100
             glyph: "\ue8ff"
+            text: Ui.t("worksheet_pdf_zoom_in")
             onClicked: view.screen.zoomIn()
         }
     }

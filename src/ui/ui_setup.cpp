@@ -1,6 +1,7 @@
 #include "ui/ui_setup.h"
 
 #include "app/qml_foreign.h"
+#include "ui/keyboard_focus.h"
 #include "ui/network_factory.h"
 
 #include <QDirIterator>
@@ -47,6 +48,8 @@ void prepareEngine(QQmlEngine &engine, MyApp &root)
         return true;
     }();
     qml::AppSingleton::setRoot(&root);
+    // Watches the keyboard from the first window on, so every view shows where its focus is.
+    KeyboardFocus::instance();
 }
 
 const char *appWindowUrl()

@@ -26,10 +26,22 @@ ListView {
 
     boundsBehavior: Flickable.DragOverBounds
     model: 1
+    // A screen reader reads the failure out as it shows.
+    onVisibleChanged: if (visible && itemAtIndex(0)) ScreenReader.announce(itemAtIndex(0))
     delegate: Column {
+        id: alert
         width: view.width
         topPadding: 30
         spacing: 0
+        // Heard at once as what went wrong (when there is something to say); the two texts stay
+        // readable one by one.
+        readonly property string message: view.shownFirst !== "" && view.shownSecond !== ""
+                                          ? view.shownFirst + " " + view.shownSecond
+                                          : view.shownFirst + view.shownSecond
+        Accessible.role: Accessible.AlertMessage
+        Accessible.name: message
+        Accessible.ignored: message === ""
+        Component.onCompleted: if (view.visible && message !== "") ScreenReader.announce(alert)
 
         Text {
             textFormat: Text.PlainText
@@ -38,6 +50,7 @@ ListView {
             font.family: Ui.iconFont
             font.pixelSize: 40
             color: Ui.error
+            Accessible.ignored: true
         }
         Text {
             textFormat: Text.PlainText
@@ -61,6 +74,7 @@ ListView {
             font.family: Ui.awesomeFont
             font.pixelSize: 40
             color: Ui.grey
+            Accessible.ignored: true
         }
         Text {
             textFormat: Text.PlainText

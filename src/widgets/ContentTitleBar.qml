@@ -1,5 +1,4 @@
 import QtQuick
-import QtQuick.Controls
 import Qiro
 
 // The title bar of the lesson, worksheet and document screens: a back arrow at the start, the
@@ -9,33 +8,29 @@ Rectangle {
 
     property string title: ""
     property string subtitle: ""
+    // The back arrow, which a screen gives its first focus.
+    readonly property alias backButton: back
     signal backClicked()
 
     height: 64
     color: Ui.primary
 
-    RoundButton {
+    RoundIconButton {
         id: back
+        objectName: "titleBarBack"
         anchors.left: parent.left
         anchors.leftMargin: 4
         anchors.verticalCenter: parent.verticalCenter
-        flat: true
-        contentItem: Text {
-            textFormat: Text.PlainText
-            text: Ui.rightToLeft ? "\ue5c8" : "\ue5c4"
-            font.family: Ui.iconFont
-            font.pixelSize: 24
-            color: "white"
-            horizontalAlignment: Text.AlignHCenter
-            verticalAlignment: Text.AlignVCenter
-        }
+        text: Ui.t("back_button")
+        glyph: Ui.rightToLeft ? "\ue5c8" : "\ue5c4"
+        glyphColor: "white"
         onClicked: bar.backClicked()
     }
     Column {
         anchors.centerIn: parent
         width: parent.width - 2 * (back.width + 16)
         spacing: 2
-        Text {
+        SpokenText {
             textFormat: Text.PlainText
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
@@ -46,7 +41,7 @@ Rectangle {
             font.pixelSize: 20
             font.weight: Font.Medium
         }
-        Text {
+        SpokenText {
             textFormat: Text.PlainText
             width: parent.width
             visible: text.length > 0

@@ -5,8 +5,10 @@ import QtQuick.Window
 import Qiro
 
 // One course tile of the catalogue: picture, name, class, the teacher on wide windows, and the
-// subscription badge. It grows a little while the pointer is over it.
-Item {
+// subscription badge. It grows a little while the pointer is over it. For the keyboard and screen
+// readers the card is one row of the catalogue, named by the course; the grid's arrow keys bring
+// the focus to it, and Enter, Return or Space open the course as a click does.
+FocusScope {
     id: tile
 
     required property int index
@@ -61,9 +63,18 @@ Item {
             color: "white"
             border.color: "#0F000000"
 
-            MouseArea {
+            // Above the picture and the texts, so that its ring shows over them; below the badge.
+            // It speaks for the tile's texts, which a reader therefore passes by.
+            ListRow {
+                objectName: "courseTile"
                 anchors.fill: parent
-                cursorShape: Qt.PointingHandCursor
+                z: 1
+                focus: true
+                text: tile.courseName
+                focusRadius: 16
+                Accessible.description: (tile.className !== "" ? tile.className + ", " : "")
+                                        + (tile.isUserSubscribe ? Ui.t("subscribe") : Ui.t("not_subscribe"))
+                                        + (tile.wide ? ", " + Ui.t("teacher") + ": " + tile.teacherName : "")
                 onClicked: tile.clicked()
             }
 
@@ -129,6 +140,7 @@ Item {
                     horizontalAlignment: Text.AlignHCenter
                     elide: Text.ElideRight
                     text: tile.courseName
+                    Accessible.ignored: true
                     font.family: Ui.fontFamily
                     font.pixelSize: 16
                     font.weight: Font.DemiBold
@@ -140,6 +152,7 @@ Item {
                     horizontalAlignment: Text.AlignHCenter
                     elide: Text.ElideRight
                     text: tile.className
+                    Accessible.ignored: true
                     font.family: Ui.fontFamily
                     font.pixelSize: 14
                     color: Ui.grey
@@ -198,6 +211,7 @@ Item {
                         width: Math.min(implicitWidth, texts.width - teacherPicture.width - 6)
                         elide: Text.ElideRight
                         text: Ui.t("teacher") + ": " + tile.teacherName
+                        Accessible.ignored: true
                         font.family: Ui.fontFamily
                         font.pixelSize: 14
                         color: "#424242"
@@ -207,6 +221,7 @@ Item {
 
             // The subscription badge; a click on it opens nothing.
             Rectangle {
+                z: 2
                 anchors.top: parent.top
                 anchors.right: parent.right
                 anchors.topMargin: 8
@@ -222,12 +237,15 @@ Item {
                     textFormat: Text.PlainText
                     anchors.centerIn: parent
                     text: tile.isUserSubscribe ? Ui.t("subscribe") : Ui.t("not_subscribe")
+                    Accessible.ignored: true
                     font.family: Ui.fontFamily
                     font.pixelSize: 13
                     color: Ui.primary
                 }
+                // Takes the clicks on the badge, which open nothing: not a control for a screen reader.
                 MouseArea {
                     anchors.fill: parent
+                    Accessible.ignored: true
                 }
             }
         }

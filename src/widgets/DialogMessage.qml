@@ -17,6 +17,18 @@ Rectangle {
     radius: 12
     color: "white"
 
+    // A screen reader hears the dialog and its message as the focus enters it; the focus starts
+    // on "ok", so that Enter or Space closes it.
+    focus: true
+    Accessible.role: Accessible.Dialog
+    Accessible.name: {
+        let message = ""
+        for (let i = 0; i < view.screen.textKeys.length; ++i)
+            message += (i > 0 ? " " : "") + Ui.t(view.screen.textKeys[i])
+        return message
+    }
+    Component.onCompleted: if (view.screen.hasOkButton) okButton.focus = true
+
     ColumnLayout {
         id: content
         anchors.left: parent.left
@@ -27,7 +39,7 @@ Rectangle {
 
         Repeater {
             model: view.screen.textKeys
-            Text {
+            SpokenText {
                 textFormat: Text.PlainText
                 required property string modelData
                 Layout.fillWidth: true
@@ -39,13 +51,16 @@ Rectangle {
                 color: view.screen.listStyle || view.screen.alertStyle ? Ui.error : "#212121"
             }
         }
-        Button {
+        ActionButton {
+            id: okButton
+            objectName: "dialogOk"
             Layout.alignment: Qt.AlignRight
             visible: view.screen.hasOkButton
             flat: true
             text: Ui.t("ok")
             font.family: Ui.fontFamily
             font.pixelSize: 16
+            Accessible.name: text
             onClicked: view.screen.ok()
         }
     }

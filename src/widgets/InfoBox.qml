@@ -42,8 +42,9 @@ Item {
             font.family: Ui.iconFont
             font.pixelSize: 24
             color: Ui.primary
+            Accessible.ignored: true
         }
-        Text {
+        SpokenText {
             textFormat: Text.PlainText
             Layout.fillWidth: true
             text: box.value
@@ -55,7 +56,7 @@ Item {
             font.weight: Font.DemiBold
             font.letterSpacing: 0.27
         }
-        Text {
+        SpokenText {
             textFormat: Text.PlainText
             Layout.fillWidth: true
             text: box.label

@@ -11,7 +11,7 @@ Item {
 
     implicitHeight: 64
 
-    Text {
+    SpokenText {
         textFormat: Text.PlainText
         anchors.left: parent.left
         anchors.leftMargin: 20
@@ -34,11 +34,19 @@ Item {
         font.family: Ui.iconFont
         font.pixelSize: 28
         color: "#424242"
-        MouseArea {
+        Accessible.ignored: true
+
+        Pressable {
+            objectName: "pageHeaderClose"
             anchors.fill: parent
             anchors.margins: -8
-            cursorShape: Qt.PointingHandCursor
+            text: Ui.t("progress_dialog_close")
+            focusRadius: width / 2
             onClicked: header.closeClicked()
+
+            HoverHandler {
+                cursorShape: Qt.PointingHandCursor
+            }
         }
     }
 }

@@ -18,6 +18,11 @@ Column {
         height: 40
         visible: bars.errorShown
         color: Ui.lightGrey
+        // A screen reader tells the student at once that the next page did not come.
+        Accessible.role: Accessible.AlertMessage
+        Accessible.name: Ui.t("connection_error_msg1")
+        onVisibleChanged: if (visible) ScreenReader.announce(this)
+
         RowLayout {
             anchors.fill: parent
             anchors.leftMargin: 16
@@ -31,11 +36,13 @@ Column {
                 font.pixelSize: 14
                 color: "#424242"
             }
-            Button {
+            ActionButton {
+                objectName: "pageTryAgain"
                 flat: true
                 text: Ui.t("try_again")
                 font.family: Ui.fontFamily
                 Material.foreground: Ui.primary
+                Accessible.name: text
                 onClicked: bars.tryAgain()
             }
         }
@@ -45,7 +52,7 @@ Column {
         height: 40
         visible: bars.spinnerShown
         color: Ui.lightGrey
-        BusyIndicator {
+        BusySpinner {
             anchors.centerIn: parent
             width: 32
             height: 32

@@ -6,8 +6,10 @@ import Qiro
 import Qiro.Core
 
 // Playback controls for a lesson player, meant to sit over the bottom of the video area: play and
-// pause, a seek bar with the elapsed and total time, mute and volume. Icons only, so nothing to
-// translate. A timeline runs left to right in every language, so the bar is never mirrored.
+// pause, a seek bar with the elapsed and total time, mute and volume. Icons only on screen; each
+// control says what it does to a screen reader. A timeline runs left to right in every language,
+// so the bar is never mirrored, and its arrow keys (like the video area's, see handleKey) go
+// back in time to the left and forward to the right in Arabic too.
 Rectangle {
     id: controls
 
@@ -17,6 +19,33 @@ Rectangle {
                                                         || player.state === LessonPlayer.Buffering
                                                         || player.state === LessonPlayer.Playing)
     readonly property real length: player ? player.length : 0
+    // How far one arrow key moves the lesson, and the volume.
+    readonly property int seekStepMs: 5000
+    readonly property int volumeStep: 5
+
+    function seekBy(ms) {
+        if (!player || !player.seekable || length <= 0)
+            return
+        player.seek(Math.max(0, Math.min(length, player.position + ms)))
+    }
+    function changeVolume(step) {
+        if (player)
+            player.volume = Math.max(0, Math.min(100, player.volume + step))
+    }
+    // The keys of the video area: Space plays or pauses, Left and Right go back or forward,
+    // Up and Down turn the volume up or down. True when the key was one of them.
+    function handleKey(event) {
+        if (!player || event.modifiers & (Qt.ControlModifier | Qt.AltModifier | Qt.MetaModifier))
+            return false
+        switch (event.key) {
+        case Qt.Key_Space: player.togglePause(); return true
+        case Qt.Key_Left: seekBy(-seekStepMs); return true
+        case Qt.Key_Right: seekBy(seekStepMs); return true
+        case Qt.Key_Up: changeVolume(volumeStep); return true
+        case Qt.Key_Down: changeVolume(-volumeStep); return true
+        }
+        return false
+    }
 
     function clock(ms) {
         const total = Math.max(0, Math.floor(ms / 1000))
@@ -35,15 +64,15 @@ Rectangle {
     Material.theme: Material.Dark
     Material.accent: Ui.deepOrangeAccent
 
-    component IconButton: Item {
+    component IconButton: Pressable {
         id: button
 
         property string glyph: ""
-        signal clicked()
 
         implicitWidth: 36
         implicitHeight: 36
         opacity: enabled ? 1 : 0.4
+        focusRadius: width / 2
 
         Text {
             textFormat: Text.PlainText
@@ -51,14 +80,11 @@ Rectangle {
             text: button.glyph
             font.family: Ui.iconFont
             font.pixelSize: 26
-            color: area.containsMouse ? Ui.deepOrangeAccent : "white"
+            color: button.hovered ? Ui.deepOrangeAccent : "white"
+            Accessible.ignored: true
         }
-        MouseArea {
-            id: area
-            anchors.fill: parent
-            hoverEnabled: true
+        HoverHandler {
             cursorShape: Qt.PointingHandCursor
-            onClicked: button.clicked()
         }
     }
 
@@ -69,15 +95,17 @@ Rectangle {
         spacing: 6
 
         IconButton {
+            readonly property bool ended: controls.player !== null && controls.player.state === LessonPlayer.Ended
             objectName: "playPauseButton"
             // play_arrow, pause, replay
-            glyph: controls.running ? "\ue034"
-                                    : (controls.player && controls.player.state === LessonPlayer.Ended ? "\ue042"
-                                                                                                         : "\ue037")
+            glyph: controls.running ? "\ue034" : (ended ? "\ue042" : "\ue037")
+            text: controls.running ? Ui.t("lesson_player_pause")
+                                   : (ended ? Ui.t("lesson_player_replay") : Ui.t("lesson_player_play"))
             onClicked: controls.player.togglePause()
         }
 
-        Text {
+        SpokenText {
+            id: elapsed
             textFormat: Text.PlainText
             objectName: "elapsedText"
             text: controls.clock(controls.player ? controls.player.position : 0)
@@ -92,7 +120,12 @@ Rectangle {
             Layout.fillWidth: true
             from: 0
             to: Math.max(1, controls.length)
+            // The arrow keys move by this much; a drag goes anywhere.
+            stepSize: controls.seekStepMs
             enabled: controls.length > 0 && controls.player.seekable
+            Accessible.name: Ui.t("lesson_player_seek")
+            // Its value is milliseconds; the student hears the clock.
+            Accessible.description: elapsed.text + " / " + total.text
             // Seeks once, where the thumb is let go.
             onPressedChanged: {
                 if (!pressed && controls.player)
@@ -103,9 +136,15 @@ Rectangle {
                 value: controls.player ? controls.player.position : 0
                 restoreMode: Binding.RestoreNone
             }
+            FocusRing {
+                target: seekBar
+                shown: seekBar.visualFocus
+                radius: 4
+            }
         }
 
-        Text {
+        SpokenText {
+            id: total
             textFormat: Text.PlainText
             objectName: "lengthText"
             text: controls.clock(controls.length)
@@ -120,6 +159,7 @@ Rectangle {
             glyph: !controls.player || controls.player.muted ? "\ue04f"
                                                                : controls.player.volume === 0 ? "\ue04e"
                                                                : controls.player.volume < 50 ? "\ue04d" : "\ue050"
+            text: controls.player && controls.player.muted ? Ui.t("lesson_player_unmute") : Ui.t("lesson_player_mute")
             onClicked: controls.player.muted = !controls.player.muted
         }
 
@@ -129,7 +169,8 @@ Rectangle {
             Layout.preferredWidth: 90
             from: 0
             to: 100
-            stepSize: 1
+            stepSize: controls.volumeStep
+            Accessible.name: Ui.t("lesson_player_volume")
             onMoved: {
                 if (controls.player)
                     controls.player.volume = Math.round(value)
@@ -138,6 +179,11 @@ Rectangle {
                 when: !volumeBar.pressed
                 value: controls.player ? controls.player.volume : 100
                 restoreMode: Binding.RestoreNone
+            }
+            FocusRing {
+                target: volumeBar
+                shown: volumeBar.visualFocus
+                radius: 4
             }
         }
     }

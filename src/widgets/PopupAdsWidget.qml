@@ -13,6 +13,12 @@ Item {
     width: Math.min(520, Math.max(340, (Window.window ? Window.window.width : 800) * 0.4))
     height: card.y + card.height + 12
 
+    // The dialog takes the focus; Tab goes on to "Call_Now" and the close button.
+    focus: true
+    Accessible.role: Accessible.Dialog
+    Accessible.name: view.screen && view.screen.title !== "" ? view.screen.title
+                                                             : (view.screen ? view.screen.body : "")
+
     Rectangle {
         id: shadow
         x: card.x
@@ -41,7 +47,7 @@ Item {
             anchors.topMargin: picture.height - 100 + 24
             spacing: 14
 
-            Text {
+            SpokenText {
                 textFormat: Text.PlainText
                 Layout.fillWidth: true
                 horizontalAlignment: Text.AlignHCenter
@@ -52,7 +58,7 @@ Item {
                 font.weight: 600
                 color: "#212121"
             }
-            Text {
+            SpokenText {
                 textFormat: Text.PlainText
                 Layout.fillWidth: true
                 horizontalAlignment: Text.AlignHCenter
@@ -70,7 +76,7 @@ Item {
                 Rectangle {
                     anchors.fill: parent
                     radius: 4
-                    color: callArea.containsMouse ? "#14FF7000" : "transparent"
+                    color: callButton.hovered ? "#14FF7000" : "transparent"
                 }
                 Row {
                     id: callLabel
@@ -83,6 +89,7 @@ Item {
                         font.family: Ui.iconFont
                         font.pixelSize: 20
                         color: Ui.primary
+                        Accessible.ignored: true
                     }
                     Text {
                         textFormat: Text.PlainText
@@ -91,14 +98,20 @@ Item {
                         font.family: Ui.fontFamily
                         font.pixelSize: 18
                         color: Ui.primary
+                        Accessible.ignored: true
                     }
                 }
-                MouseArea {
-                    id: callArea
+                Pressable {
+                    id: callButton
+                    objectName: "adsCallNow"
                     anchors.fill: parent
-                    hoverEnabled: true
-                    cursorShape: Qt.PointingHandCursor
+                    text: Ui.t("Call_Now")
+                    focusRadius: 4
                     onClicked: if (view.screen) view.screen.callNow()
+
+                    HoverHandler {
+                        cursorShape: Qt.PointingHandCursor
+                    }
                 }
             }
         }
@@ -156,11 +169,18 @@ Item {
             font.family: Ui.iconFont
             font.pixelSize: 20
             color: "#424242"
+            Accessible.ignored: true
         }
-        MouseArea {
+        Pressable {
+            objectName: "adsClose"
             anchors.fill: parent
-            cursorShape: Qt.PointingHandCursor
+            text: Ui.t("progress_dialog_close")
+            focusRadius: width / 2
             onClicked: if (view.screen) view.screen.dismiss()
+
+            HoverHandler {
+                cursorShape: Qt.PointingHandCursor
+            }
         }
     }
 }

@@ -14,6 +14,12 @@ Item {
     width: Math.max(320, (Window.window ? Window.window.width : 800) * 0.5)
     height: card.y + card.height
 
+    // Heard as a dialog about the new version; the focus starts on "update_now".
+    focus: true
+    Accessible.role: Accessible.Dialog
+    Accessible.name: Ui.t("new_version")
+    Component.onCompleted: updateButton.focus = true
+
     Rectangle {
         id: shadow
         x: card.x
@@ -41,7 +47,7 @@ Item {
             anchors.topMargin: 120
             spacing: 16
 
-            Text {
+            SpokenText {
                 textFormat: Text.PlainText
                 Layout.alignment: Qt.AlignHCenter
                 text: Ui.t("new_version")
@@ -50,7 +56,7 @@ Item {
                 font.weight: Font.DemiBold
                 color: "#212121"
             }
-            Text {
+            SpokenText {
                 textFormat: Text.PlainText
                 Layout.fillWidth: true
                 text: view.screen.versionDescription
@@ -66,11 +72,8 @@ Item {
                 Layout.preferredWidth: Math.max(88, updateLabel.implicitWidth + 32)
                 Layout.preferredHeight: 36
                 radius: 4
-                color: updateArea.pressed ? Qt.darker(Ui.deepOrangeAccent, 1.1) : Ui.deepOrangeAccent
+                color: updateButton.pressed ? Qt.darker(Ui.deepOrangeAccent, 1.1) : Ui.deepOrangeAccent
                 border.color: "#22000000"
-                Accessible.role: Accessible.Button
-                Accessible.name: updateLabel.text
-                Accessible.onPressAction: view.screen.updateNow()
 
                 Text {
                     id: updateLabel
@@ -80,12 +83,19 @@ Item {
                     color: "white"
                     font.family: Ui.fontFamily
                     font.pixelSize: 18
+                    Accessible.ignored: true
                 }
-                MouseArea {
-                    id: updateArea
+                Pressable {
+                    id: updateButton
+                    objectName: "updateNow"
                     anchors.fill: parent
-                    cursorShape: Qt.PointingHandCursor
+                    text: updateLabel.text
+                    focusRadius: 4
                     onClicked: view.screen.updateNow()
+
+                    HoverHandler {
+                        cursorShape: Qt.PointingHandCursor
+                    }
                 }
             }
         }

@@ -12,6 +12,9 @@ Item {
 
     width: size
     height: size
+    // What a screen reader hears: the student has to wait.
+    Accessible.role: Accessible.ProgressBar
+    Accessible.name: Ui.t("progress_dialog_working")
 
     Text {
         id: icon
@@ -21,6 +24,7 @@ Item {
         font.family: Ui.iconFont
         font.pixelSize: glass.size
         color: glass.color
+        Accessible.ignored: true
 
         SequentialAnimation on rotation {
             running: glass.running

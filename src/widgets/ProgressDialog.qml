@@ -17,12 +17,15 @@ Rectangle {
     radius: 12
     color: "white"
 
+    // The dialog holds the focus while the work runs; its close button once it has failed.
+    focus: true
+    Accessible.role: Accessible.Dialog
+    Accessible.name: view.screen.failed ? Ui.t("connection_error_msg1") : Ui.t("progress_dialog_working")
+
     FadingDots {
         anchors.centerIn: parent
         visible: !view.screen.failed
         size: 50
-        Accessible.role: Accessible.Animation
-        Accessible.name: Ui.t("progress_dialog_working")
     }
 
     ColumnLayout {
@@ -43,7 +46,7 @@ Rectangle {
             color: Ui.error
             Accessible.ignored: true
         }
-        Text {
+        SpokenText {
             textFormat: Text.PlainText
             Layout.fillWidth: true
             text: Ui.t("connection_error_msg1")
@@ -53,14 +56,15 @@ Rectangle {
             font.pixelSize: 16
             color: "#212121"
         }
-        Button {
+        ActionButton {
+            objectName: "progressClose"
             Layout.alignment: Qt.AlignHCenter
             flat: true
+            focus: view.screen.failed
             text: Ui.t("progress_dialog_close")
             font.family: Ui.fontFamily
             font.pixelSize: 16
             Accessible.name: text
-            Accessible.onPressAction: view.screen.dismiss()
             onClicked: view.screen.dismiss()
         }
     }

@@ -13,6 +13,9 @@ Item {
 
     implicitWidth: 48
     implicitHeight: 48
+    // Whoever shows it may say more (how far a download has come).
+    Accessible.role: Accessible.ProgressBar
+    Accessible.name: Ui.t("progress_dialog_working")
 
     Shape {
         anchors.fill: parent

@@ -10,7 +10,7 @@ Rectangle {
     radius: 20
     color: "white"
     border.color: "#1F000000"
-    BusyIndicator {
+    BusySpinner {
         anchors.centerIn: parent
         width: 32
         height: 32

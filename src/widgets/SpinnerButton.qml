@@ -51,15 +51,13 @@ Rectangle {
             Accessible.ignored: true
         }
     }
-    BusyIndicator {
+    BusySpinner {
         anchors.centerIn: parent
         visible: button.busy
         running: visible
         width: 28
         height: 28
         Material.accent: button.textColor
-        Accessible.role: Accessible.ProgressBar
-        Accessible.name: Ui.t("progress_dialog_working")
     }
     Pressable {
         id: press

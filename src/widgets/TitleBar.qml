@@ -23,14 +23,22 @@ Rectangle {
         font.family: Ui.iconFont
         font.pixelSize: 26
         color: "white"
-        MouseArea {
+        Accessible.ignored: true
+
+        Pressable {
+            objectName: "titleBarBack"
             anchors.fill: parent
             anchors.margins: -10
-            cursorShape: Qt.PointingHandCursor
+            text: Ui.t("back_button")
+            focusRadius: width / 2
             onClicked: bar.backClicked()
+
+            HoverHandler {
+                cursorShape: Qt.PointingHandCursor
+            }
         }
     }
-    Text {
+    SpokenText {
         textFormat: Text.PlainText
         anchors.centerIn: parent
         width: parent.width - 140

@@ -21,6 +21,16 @@ Rectangle {
     radius: 8
     color: "white"
 
+    readonly property string progressText: Ui.t("downloading") + " " + (view.download ? view.download.progressText : "0") + "%"
+
+    // Heard as a dialog that says how far the download has come, or how it ended; the focus moves
+    // to the button that each ending offers.
+    focus: true
+    Accessible.role: Accessible.Dialog
+    Accessible.name: !view.download || view.download.downloading ? view.progressText
+                     : view.failed ? Ui.t("download_failed_msg")
+                     : view.refused ? view.download.refusalText : Ui.t("download_complete_msg")
+
     ColumnLayout {
         anchors.centerIn: parent
         width: parent.width - 48
@@ -30,12 +40,13 @@ Rectangle {
         ProgressRing {
             Layout.alignment: Qt.AlignHCenter
             value: view.download ? view.download.progressFraction : 0
+            Accessible.name: view.progressText
         }
-        Text {
+        SpokenText {
             textFormat: Text.PlainText
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
-            text: Ui.t("downloading") + " " + (view.download ? view.download.progressText : "0") + "%"
+            text: view.progressText
             font.family: Ui.fontFamily
             font.pixelSize: 16
             color: "black"
@@ -56,8 +67,9 @@ Rectangle {
             font.family: Ui.iconFont
             font.pixelSize: 40
             color: view.refused ? Ui.error : Ui.deepOrangeAccent
+            Accessible.ignored: true
         }
-        Text {
+        SpokenText {
             objectName: "downloadOutcome"
             textFormat: Text.PlainText
             Layout.fillWidth: true
@@ -77,7 +89,7 @@ Rectangle {
             Layout.preferredWidth: Math.max(88, installLabel.implicitWidth + 32)
             Layout.preferredHeight: 36
             radius: 4
-            color: installArea.pressed ? Qt.darker(Ui.deepOrangeAccent, 1.1) : Ui.deepOrangeAccent
+            color: installPress.pressed ? Qt.darker(Ui.deepOrangeAccent, 1.1) : Ui.deepOrangeAccent
 
             Text {
                 id: installLabel
@@ -87,16 +99,19 @@ Rectangle {
                 color: "white"
                 font.family: Ui.fontFamily
                 font.pixelSize: 16
+                Accessible.ignored: true
             }
-            Accessible.role: Accessible.Button
-            Accessible.name: installLabel.text
-            Accessible.onPressAction: view.download.openInstaller()
-
-            MouseArea {
-                id: installArea
+            Pressable {
+                id: installPress
                 anchors.fill: parent
-                cursorShape: Qt.PointingHandCursor
+                text: installLabel.text
+                focusRadius: 4
+                focus: view.download !== null && !view.download.downloading && !view.failed
                 onClicked: view.download.openInstaller()
+
+                HoverHandler {
+                    cursorShape: Qt.PointingHandCursor
+                }
             }
         }
     }
@@ -115,8 +130,9 @@ Rectangle {
             font.family: Ui.iconFont
             font.pixelSize: 40
             color: Ui.error
+            Accessible.ignored: true
         }
-        Text {
+        SpokenText {
             textFormat: Text.PlainText
             Layout.fillWidth: true
             horizontalAlignment: Text.AlignHCenter
@@ -135,10 +151,7 @@ Rectangle {
                 width: Math.max(88, retryLabel.implicitWidth + 32)
                 height: 36
                 radius: 4
-                color: retryArea.pressed ? Qt.darker(Ui.deepOrangeAccent, 1.1) : Ui.deepOrangeAccent
-                Accessible.role: Accessible.Button
-                Accessible.name: retryLabel.text
-                Accessible.onPressAction: view.download.retry()
+                color: retryPress.pressed ? Qt.darker(Ui.deepOrangeAccent, 1.1) : Ui.deepOrangeAccent
 
                 Text {
                     id: retryLabel
@@ -148,12 +161,19 @@ Rectangle {
                     color: "white"
                     font.family: Ui.fontFamily
                     font.pixelSize: 16
+                    Accessible.ignored: true
                 }
-                MouseArea {
-                    id: retryArea
+                Pressable {
+                    id: retryPress
                     anchors.fill: parent
-                    cursorShape: Qt.PointingHandCursor
+                    text: retryLabel.text
+                    focusRadius: 4
+                    focus: view.failed
                     onClicked: view.download.retry()
+
+                    HoverHandler {
+                        cursorShape: Qt.PointingHandCursor
+                    }
                 }
             }
             Rectangle {
@@ -161,12 +181,9 @@ Rectangle {
                 width: Math.max(88, closeLabel.implicitWidth + 32)
                 height: 36
                 radius: 4
-                color: closeArea.pressed ? "#14000000" : "white"
+                color: closePress.pressed ? "#14000000" : "white"
                 border.width: 1
                 border.color: Ui.grey
-                Accessible.role: Accessible.Button
-                Accessible.name: closeLabel.text
-                Accessible.onPressAction: view.screen.closeUpdate()
 
                 Text {
                     id: closeLabel
@@ -176,12 +193,18 @@ Rectangle {
                     color: "#424242"
                     font.family: Ui.fontFamily
                     font.pixelSize: 16
+                    Accessible.ignored: true
                 }
-                MouseArea {
-                    id: closeArea
+                Pressable {
+                    id: closePress
                     anchors.fill: parent
-                    cursorShape: Qt.PointingHandCursor
+                    text: closeLabel.text
+                    focusRadius: 4
                     onClicked: view.screen.closeUpdate()
+
+                    HoverHandler {
+                        cursorShape: Qt.PointingHandCursor
+                    }
                 }
             }
         }

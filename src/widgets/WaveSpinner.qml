@@ -13,6 +13,9 @@ Item {
 
     width: size
     height: size
+    // What a screen reader hears: the student has to wait.
+    Accessible.role: Accessible.ProgressBar
+    Accessible.name: Ui.t("progress_dialog_working")
 
     NumberAnimation on phase {
         from: 0

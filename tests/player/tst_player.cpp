@@ -3,6 +3,7 @@
 
 #include "app/my_app.h"
 #include "devserver.h"
+#include "language/translations.h"
 #include "media.h"
 #include "player/lesson_player.h"
 #include "player/vlc_instance.h"
@@ -12,9 +13,11 @@
 #include "support/app_fixture.h"
 #include "support/fake_service.h"
 #include "support/video_service.h"
+#include "support/view_harness.h"
 #include "ui/ui_setup.h"
 #include "ui/video_view.h"
 
+#include <QAccessible>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -144,6 +147,40 @@ bool near(QRgb pixel, QColor expected)
            std::abs(qBlue(pixel) - expected.blue()) < 24;
 }
 
+// The video and its controls in a window of their own, as a lesson screen lays them out, in the
+// language stored; the player is the test's.
+const char *const kControlsQml = R"(
+    import QtQuick
+    import Qiro
+    Item {
+        id: root
+        property QtObject player
+        width: 640
+        height: 400
+        LayoutMirroring.enabled: Ui.rightToLeft
+        LayoutMirroring.childrenInherit: true
+        VideoView {
+            objectName: "view"
+            anchors.fill: parent
+            player: root.player
+        }
+        PlayerControls {
+            objectName: "controls"
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.bottom: parent.bottom
+            player: root.player
+        }
+    })";
+
+// What the audit of the view tests finds in `window`, when it is asked for (as there).
+QStringList auditFaults(QQuickWindow *window, const QString &language)
+{
+    if (qEnvironmentVariable("QIRO_AUDIT_ACCESSIBILITY") != QLatin1String("1"))
+        return {};
+    return test::AccessibilityAudit(language).run(window);
+}
+
 } // namespace
 
 class TestPlayer : public QObject
@@ -173,6 +210,8 @@ private Q_SLOTS:
     void videoViewDrawsTheDecodedVideo();
     void controlsDriveThePlayer_data();
     void controlsDriveThePlayer();
+    void controlsByKeyboard_data();
+    void controlsByKeyboard();
     void withoutInstancePlaysNothing();
 
 private:
@@ -672,30 +711,7 @@ void TestPlayer::controlsDriveThePlayer()
     QQmlEngine engine;
     ui::prepareEngine(engine, app);
     QQmlComponent component(&engine);
-    component.setData(R"(
-        import QtQuick
-        import Qiro
-        Item {
-            id: root
-            property QtObject player
-            width: 640
-            height: 400
-            LayoutMirroring.enabled: Ui.rightToLeft
-            LayoutMirroring.childrenInherit: true
-            VideoView {
-                objectName: "view"
-                anchors.fill: parent
-                player: root.player
-            }
-            PlayerControls {
-                objectName: "controls"
-                anchors.left: parent.left
-                anchors.right: parent.right
-                anchors.bottom: parent.bottom
-                player: root.player
-            }
-        })",
-                      QUrl(QStringLiteral("qrc:/test/Controls.qml")));
+    component.setData(kControlsQml, QUrl(QStringLiteral("qrc:/test/Controls.qml")));
     ScriptedPlayer player;
     player.setTimes(65000, 200000);
     std::unique_ptr<QObject> made(component.createWithInitialProperties(
@@ -750,7 +766,85 @@ void TestPlayer::controlsDriveThePlayer()
     picture.fill(QColor(220, 30, 30));
     player.show(picture);
     QVERIFY(view->hasFrame());
+    QCOMPARE(auditFaults(&window, language), QStringList());
     QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join(QLatin1Char('\n'))));
+}
+
+void TestPlayer::controlsByKeyboard_data()
+{
+    QTest::addColumn<QString>("language");
+    QTest::addColumn<int>("stop");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("result");
+    // The stops of Tab, in order: play/pause, the seek bar, mute, the volume bar.
+    for (const char *language : {"en", "ar"}) {
+        const QString lang = QString::fromLatin1(language);
+        QTest::addRow("%s, space on play", language)
+            << lang << 1 << int(Qt::Key_Space) << QStringLiteral("togglePause");
+        QTest::addRow("%s, return on play", language)
+            << lang << 1 << int(Qt::Key_Return) << QStringLiteral("togglePause");
+        // The timeline runs left to right in Arabic too: Left is earlier there as well.
+        QTest::addRow("%s, right on the seek bar", language)
+            << lang << 2 << int(Qt::Key_Right) << QStringLiteral("seek 70000");
+        QTest::addRow("%s, left on the seek bar", language)
+            << lang << 2 << int(Qt::Key_Left) << QStringLiteral("seek 60000");
+        QTest::addRow("%s, enter on mute", language)
+            << lang << 3 << int(Qt::Key_Enter) << QStringLiteral("muted");
+        QTest::addRow("%s, left on the volume", language)
+            << lang << 4 << int(Qt::Key_Left) << QStringLiteral("volume 95");
+    }
+}
+
+// Each control says what it does, in the window's language, and Tab reaches them in order; Space,
+// Enter and Return press the buttons, the arrow keys move the bars by 5 seconds and 5 steps.
+void TestPlayer::controlsByKeyboard()
+{
+    QFETCH(QString, language);
+    QFETCH(int, stop);
+    QFETCH(int, key);
+    QFETCH(QString, result);
+    test::resetSettings();
+    saveLang(language);
+    MyApp app;
+    app.initLanguageTranslation();
+    QQmlEngine engine;
+    ui::prepareEngine(engine, app);
+    QQmlComponent component(&engine);
+    component.setData(kControlsQml, QUrl(QStringLiteral("qrc:/test/Controls.qml")));
+    ScriptedPlayer player;
+    player.setTimes(65000, 200000);
+    std::unique_ptr<QObject> made(component.createWithInitialProperties(
+        {{QStringLiteral("player"), QVariant::fromValue<QObject *>(&player)}}));
+    QVERIFY2(made, qPrintable(component.errorString()));
+    auto *root = qobject_cast<QQuickItem *>(made.get());
+    QQuickWindow window;
+    window.resize(640, 400);
+    root->setParentItem(window.contentItem());
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QAccessible::setActive(true);
+
+    const QStringList names{Translations::text(QStringLiteral("lesson_player_pause")),
+                            Translations::text(QStringLiteral("lesson_player_seek")),
+                            Translations::text(QStringLiteral("lesson_player_mute")),
+                            Translations::text(QStringLiteral("lesson_player_volume"))};
+    QCOMPARE(test::pressAndHear(&window, Qt::Key_Tab, stop), names.mid(0, stop));
+    QVERIFY(test::focusRingShown(&window));
+    QCOMPARE(auditFaults(&window, language), QStringList());
+
+    QTest::keyClick(&window, Qt::Key(key));
+    QStringList happened = player.calls;
+    for (const qint64 position : player.seeks)
+        happened << QStringLiteral("seek %1").arg(position);
+    if (player.muted())
+        happened << QStringLiteral("muted");
+    if (player.volume() != 100)
+        happened << QStringLiteral("volume %1").arg(player.volume());
+    QCOMPARE(happened, QStringList{result});
+    // The mute button now says it unmutes.
+    if (result == QLatin1String("muted"))
+        QCOMPARE(test::accessibleName(window.activeFocusItem()),
+                 Translations::text(QStringLiteral("lesson_player_unmute")));
 }
 
 void TestPlayer::withoutInstancePlaysNothing()

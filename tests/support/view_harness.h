@@ -7,11 +7,13 @@
 #include "app/my_app.h"
 #include "services/settings_store.h"
 #include "support/app_fixture.h"
+#include "ui/screen_reader.h"
 #include "ui/ui_setup.h"
 
 #include <QAccessible>
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -165,6 +167,81 @@ inline QQuickItem *findItem(QQuickItem *root, const char *type, const QString &n
     });
 }
 
+// What a screen reader calls `item` (empty for none).
+inline QString accessibleName(QQuickItem *item)
+{
+    QAccessibleInterface *node = item ? QAccessible::queryAccessibleInterface(item) : nullptr;
+    return node ? node->text(QAccessible::Name) : QString();
+}
+
+// Whether `item` belongs to the route on top of the window's stack (an item of no route, as in a
+// window of a test's own, lies on no route below).
+inline bool onTopRoute(const QQuickItem *item)
+{
+    if (!item)
+        return false;
+    for (; item; item = item->parentItem()) {
+        if (QByteArray(item->metaObject()->className()).startsWith("RouteHost"))
+            return item->property("isTop").toBool();
+    }
+    return true;
+}
+
+// What a student who presses `key` `count` times in `window` hears after each press: the name of
+// the item that then has the keyboard's focus; one of a route below the top comes back as
+// "below: " and its name, so that a test sees the leak.
+inline QStringList pressAndHear(QQuickWindow *window, Qt::Key key, int count,
+                                Qt::KeyboardModifiers modifiers = {})
+{
+    QStringList heard;
+    for (int i = 0; i < count; ++i) {
+        QTest::keyClick(window, key, modifiers);
+        QQuickItem *item = window->activeFocusItem();
+        const QString name = accessibleName(item);
+        heard << (item && !onTopRoute(item) ? QStringLiteral("below: ") + name : name);
+    }
+    return heard;
+}
+
+// What the views asked to be read out at once, by the names a screen reader hears, while a test
+// listens.
+struct AlertListener
+{
+    QStringList heard;
+    QMetaObject::Connection connection;
+    AlertListener()
+    {
+        connection = QObject::connect(&ui::ScreenReader::instance(), &ui::ScreenReader::announced,
+                                      [this](QQuickItem *item) { heard << accessibleName(item); });
+    }
+    ~AlertListener() { QObject::disconnect(connection); }
+    AlertListener(const AlertListener &) = delete;
+    AlertListener &operator=(const AlertListener &) = delete;
+};
+
+// Whether the keyboard's focus shows: a FocusRing shown in the item that has it, or around the
+// focus scope that holds it (a document whose text selection takes the key events).
+inline bool focusRingShown(QQuickWindow *window)
+{
+    const auto isShownRing = [](const QQuickItem *ring) {
+        return QByteArray(ring->metaObject()->className()).startsWith("FocusRing") && ring->isVisible();
+    };
+    QQuickItem *item = window->activeFocusItem();
+    if (!item)
+        return false;
+    if (findItemIf(item, [&](QQuickItem *ring) { return ring != item && isShownRing(ring); }))
+        return true;
+    for (QQuickItem *up = item->parentItem(); up; up = up->parentItem()) {
+        if (!up->hasActiveFocus())
+            continue;
+        for (const QQuickItem *child : up->childItems()) {
+            if (isShownRing(child) && child->property("target").value<QQuickItem *>() == up)
+                return true;
+        }
+    }
+    return false;
+}
+
 // What a screen reader finds in the window, judged as a student who cannot see the screen needs
 // it: every item one can act on says what it is and what it does, in the language of the
 // window, and does on the reader's press what a click does. Each fault is one line.
@@ -194,6 +271,8 @@ public:
         // Off screen, no platform bridge keeps accessibility on; turning it on now makes every
         // control there is fill in its name and role, as it does for a real screen reader.
         QAccessible::setActive(true);
+        // What the reader finds, by item: its role, and what it says.
+        QHash<const QObject *, Heard> heard;
         const std::function<void(QAccessibleInterface *, int)> visit = [&](QAccessibleInterface *node,
                                                                            int depth) {
             if (!node || !node->isValid() || depth > 200)
@@ -201,13 +280,27 @@ public:
             const QAccessible::State state = node->state();
             if (state.invisible)
                 return;
+            // QIRO_AUDIT_DUMP=1 prints what the reader finds, one line per item, for whoever
+            // looks into a fault.
+            if (qEnvironmentVariableIsSet("QIRO_AUDIT_DUMP"))
+                qInfo("%s%d \"%s\" [%s] %s%s%s", qPrintable(QString(depth, QLatin1Char(' '))),
+                      int(node->role()), qPrintable(node->text(QAccessible::Name)),
+                      qPrintable(node->text(QAccessible::Description)), state.focusable ? "focusable " : "",
+                      state.checked ? "checked " : "", state.selected ? "selected" : "");
             judge(node, faults);
+            if (node->object())
+                heard.insert(node->object(),
+                             Heard{node->role(), node->text(QAccessible::Name) + QLatin1Char('\n') +
+                                                     node->text(QAccessible::Description)});
             for (int i = 0; i < node->childCount(); ++i)
                 visit(node->child(i), depth + 1);
         };
         visit(QAccessible::queryAccessibleInterface(window), 0);
+        unheardTexts(window->contentItem(), heard, faults);
         clickablesWithoutRole(window->contentItem(), faults);
         hiddenTabPages(window->contentItem(), faults);
+        unnamedSpinners(window->contentItem(), heard, faults);
+        routes(window->contentItem(), faults);
         return faults;
     }
 
@@ -242,11 +335,22 @@ private:
         return QJsonDocument::fromJson(file.readAll()).object();
     }
 
+    // The view a QML object comes from, as its path in the program (screens/AllCoursePage.qml), so
+    // that a test can tell whose view it is.
+    static QString viewOf(const QObject *object)
+    {
+        const QQmlContext *context = object ? qmlContext(object) : nullptr;
+        if (!context)
+            return QStringLiteral("?");
+        const QString url = context->baseUrl().toString();
+        const QLatin1String ours("qrc:/qiro/Qiro/");
+        return url.startsWith(ours) ? url.mid(ours.size()) : context->baseUrl().fileName();
+    }
+
     static QString where(QAccessibleInterface *node)
     {
         QObject *object = node->object();
-        const QQmlContext *context = object ? qmlContext(object) : nullptr;
-        QString place = context ? context->baseUrl().fileName() : QStringLiteral("?");
+        QString place = viewOf(object);
         if (auto *item = qobject_cast<QQuickItem *>(object)) {
             const QPointF at = item->mapToScene(QPointF(0, 0));
             place += QStringLiteral(" at %1,%2").arg(qRound(at.x())).arg(qRound(at.y()));
@@ -263,13 +367,33 @@ private:
             faults << QStringLiteral("unnamed item (role %1) in %2").arg(roleName, where(node));
             return;
         }
+        if ((role == QAccessible::StaticText || role == QAccessible::AlertMessage ||
+             role == QAccessible::Dialog || role == QAccessible::ProgressBar) &&
+            name.isEmpty()) {
+            faults << QStringLiteral("a text or message a reader hears as nothing (role %1) in %2")
+                          .arg(roleName, where(node));
+            return;
+        }
         if (role == QAccessible::EditableText && name.isEmpty() &&
             node->text(QAccessible::Description).trimmed().isEmpty()) {
             faults << QStringLiteral("unnamed field in %1").arg(where(node));
             return;
         }
+        if (onlyGlyphs(name)) {
+            faults << QStringLiteral("an icon's glyph is read as a text (role %1), in %2")
+                          .arg(roleName, where(node));
+            return;
+        }
         if (!name.isEmpty() && m_foreign.contains(name))
             faults << QStringLiteral("\"%1\" is not in the window's language, in %2").arg(name, where(node));
+        if (isInteractive(role) && role != QAccessible::MenuItem && !node->state().disabled &&
+            !reachableByKeyboard(node))
+            faults << QStringLiteral("\"%1\" (role %2) cannot be reached with the keyboard, in %3")
+                          .arg(name, roleName, where(node));
+        if (role == QAccessible::PageTab && node->object() && node->object()->property("checked").toBool() &&
+            !node->state().selected)
+            faults << QStringLiteral("the shown tab \"%1\" is not selected for a screen reader, in %2")
+                          .arg(name, where(node));
         if (role == QAccessible::Button || role == QAccessible::PageTab || role == QAccessible::CheckBox ||
             role == QAccessible::RadioButton || role == QAccessible::MenuItem ||
             role == QAccessible::ListItem || role == QAccessible::Link) {
@@ -277,6 +401,40 @@ private:
                 faults << QStringLiteral("\"%1\" (role %2) does nothing on the reader's press, in %3")
                               .arg(name, roleName, where(node));
         }
+    }
+
+    // A name made of nothing but icon-font glyphs (the private use area): a reader spells out a
+    // code point where the student needs what the icon means.
+    static bool onlyGlyphs(const QString &name)
+    {
+        bool glyph = false;
+        for (const QChar c : name) {
+            if (c.isSpace())
+                continue;
+            if (c.unicode() < 0xE000 || c.unicode() > 0xF8FF)
+                return false;
+            glyph = true;
+        }
+        return glyph;
+    }
+
+    // Tab reaches the item itself, or the list or grid whose rows the arrow keys then move
+    // through (a view that Tab reaches through another item says it takes the focus); the entries
+    // of a menu or a pop-up list move with the arrows once it is open.
+    static bool reachableByKeyboard(QAccessibleInterface *node)
+    {
+        auto *item = qobject_cast<QQuickItem *>(node->object());
+        if (!item || item->activeFocusOnTab())
+            return true;
+        for (QQuickItem *up = item->parentItem(); up; up = up->parentItem()) {
+            if (up->inherits("QQuickPopupItem"))
+                return true;
+            if (up->inherits("QQuickItemView")) {
+                QAccessibleInterface *view = QAccessible::queryAccessibleInterface(up);
+                return up->activeFocusOnTab() || (view && view->state().focusable);
+            }
+        }
+        return false;
     }
 
     // This Qt's own buttons announce a press action that does nothing; only a handler of the
@@ -330,7 +488,7 @@ private:
                 }
                 if (!reachable)
                     faults << QStringLiteral("a clickable area no screen reader can find, in %1 at %2,%3")
-                                  .arg(context->baseUrl().fileName())
+                                  .arg(viewOf(item))
                                   .arg(qRound(item->mapToScene(QPointF(0, 0)).x()))
                                   .arg(qRound(item->mapToScene(QPointF(0, 0)).y()));
             }
@@ -351,9 +509,91 @@ private:
             for (QQuickItem *page : view->property("contentChildren").value<QList<QQuickItem *>>()) {
                 if (page && page != current.value<QQuickItem *>() && page->isVisible() && !ignored(page))
                     faults << QStringLiteral("a tab page that is not shown is still exposed, in %1")
-                                  .arg(qmlContext(page) ? qmlContext(page)->baseUrl().fileName()
-                                                        : QStringLiteral("?"));
+                                  .arg(viewOf(page));
             }
+        }
+    }
+
+    struct Heard
+    {
+        QAccessible::Role role = QAccessible::NoRole;
+        QString says;
+    };
+
+    // Every text the program's views show is heard: by itself, as the label of the control it
+    // sits in, or as (part of) what an enclosing item says (a dialog or an alert named by it);
+    // a decoration says so by being ignored. This Qt hands a plain Text to no screen reader.
+    static void unheardTexts(QQuickItem *root, const QHash<const QObject *, Heard> &heard,
+                             QStringList &faults)
+    {
+        for (QQuickItem *text : findItemsIf(root, [](QQuickItem *item) {
+                 if (!item->isVisible() || !item->inherits("QQuickText") || item->opacity() <= 0)
+                     return false;
+                 const QQmlContext *context = qmlContext(item);
+                 return context && context->baseUrl().toString().startsWith(QLatin1String("qrc:/qiro/"));
+             })) {
+            const QString shown = text->property("text").toString().trimmed();
+            if (shown.isEmpty() || ignored(text))
+                continue;
+            bool found = false;
+            for (const QQuickItem *up = text; up && !found; up = up->parentItem()) {
+                const auto it = heard.constFind(up);
+                if (it == heard.cend())
+                    continue;
+                found = (up == text && !it->says.trimmed().isEmpty()) || isInteractive(it->role) ||
+                        it->says.contains(shown);
+            }
+            if (!found)
+                faults << QStringLiteral("the text \"%1\" is shown but no screen reader hears it, in %2")
+                              .arg(shown.left(40), viewOf(text));
+        }
+    }
+
+    // A spinner says that the student has to wait: a progress bar with a name, itself or (for one
+    // that keeps out of the reader's way) the item it sits in.
+    static void unnamedSpinners(QQuickItem *root, const QHash<const QObject *, Heard> &heard,
+                                QStringList &faults)
+    {
+        for (QQuickItem *busy : findItemsIf(root, [](QQuickItem *item) {
+                 return item->isVisible() && item->inherits("QQuickBusyIndicator") &&
+                        item->property("running").toBool();
+             })) {
+            const QQuickItem *speaker = busy;
+            if (ignored(busy)) {
+                speaker = busy->parentItem();
+                while (speaker && !heard.contains(speaker))
+                    speaker = speaker->parentItem();
+            }
+            const auto it = speaker ? heard.constFind(speaker) : heard.cend();
+            if (it == heard.cend() || it->role != QAccessible::ProgressBar || it->says.trimmed().isEmpty())
+                faults << QStringLiteral("a spinner that is no named progress bar (role %1), in %2")
+                              .arg(it == heard.cend() ? -1 : int(it->role))
+                              .arg(viewOf(busy));
+        }
+    }
+
+    // Each route of the window's stack: a modal one is heard as a dialog with a name, and only the
+    // top one takes input.
+    static void routes(QQuickItem *root, QStringList &faults)
+    {
+        for (QQuickItem *host : findItemsIf(root, [](QQuickItem *item) {
+                 return item->isVisible() &&
+                        QByteArray(item->metaObject()->className()).startsWith("RouteHost");
+             })) {
+            QQuickItem *loader =
+                findItemIf(host, [](QQuickItem *item) { return item->inherits("QQuickLoader"); });
+            auto *view = loader ? loader->property("item").value<QQuickItem *>() : nullptr;
+            if (!view)
+                continue;
+            if (!host->property("isTop").toBool() && host->isEnabled())
+                faults << QStringLiteral("a route below the top takes input, in %1").arg(viewOf(view));
+            if (host->property("isPage").toBool())
+                continue;
+            QAccessibleInterface *node = QAccessible::queryAccessibleInterface(view);
+            if (!node || node->role() != QAccessible::Dialog ||
+                node->text(QAccessible::Name).trimmed().isEmpty())
+                faults << QStringLiteral("a dialog a screen reader does not hear as a named dialog, in %1")
+                              .arg(viewOf(view));
         }
     }
 

@@ -6,13 +6,16 @@
 #include "screens/course_section_screen.h"
 #include "screens/filters_screen.h"
 #include "screens/navigation_home_screen.h"
+#include "screens/screen_routes.h"
 #include "services/settings_store.h"
 #include "support/app_fixture.h"
 #include "support/fake_service.h"
+#include "support/screen_fixture.h"
 #include "support/view_harness.h"
 #include "ui/network_factory.h"
 #include "ui/ui_setup.h"
 #include "utilities/constant.h"
+#include "widgets/dialog_message.h"
 
 #include <QAccessible>
 #include <QBuffer>
@@ -197,12 +200,19 @@ class TestCatalogueViews : public QObject
     MyApp &app() { return *m_harness.app(); }
     int m_imageRequests = 0;
 
+    static QStringList courseNames()
+    {
+        return {QStringLiteral("الرياضيات"),     QStringLiteral("الفيزياء"),
+                QStringLiteral("الكيمياء"),      QStringLiteral("الأحياء"),
+                QStringLiteral("اللغة العربية"), QStringLiteral("English Language")};
+    }
+    // The name of the course of tile `index` of catalogue().
+    static QString courseName(int index) { return courseNames().at((index + 1) % courseNames().size()); }
+
     QJsonObject catalogue(int count) const
     {
         QJsonArray data;
-        const QStringList names = {QStringLiteral("الرياضيات"),     QStringLiteral("الفيزياء"),
-                                   QStringLiteral("الكيمياء"),      QStringLiteral("الأحياء"),
-                                   QStringLiteral("اللغة العربية"), QStringLiteral("English Language")};
+        const QStringList names = courseNames();
         for (int i = 1; i <= count; ++i) {
             QJsonObject course{
                 {QStringLiteral("identifier"), i},
@@ -665,11 +675,357 @@ private Q_SLOTS:
         QTRY_VERIFY(field->hasActiveFocus());
         QTest::keyClick(window, Qt::Key_F10, Qt::ShiftModifier);
         QTRY_VERIFY(menu->property("opened").toBool());
-        closeMenu();
+        // Escape closes the menu and nothing else: the main screen's back action (which would
+        // offer to leave the program) stays out of it, and the field has the keyboard again.
+        QTest::keyClick(window, Qt::Key_Escape);
+        QTRY_VERIFY(!menu->property("visible").toBool());
+        QVERIFY(!findItemIf(window->contentItem(), [](QQuickItem *item) {
+            return item->isVisible() &&
+                   item->property("text").toString() == Translations::text(QStringLiteral("exit_the_app"));
+        }));
+        QTRY_VERIFY(field->hasActiveFocus());
 
         QTest::qWait(300);
         QCOMPARE(searches(), 0);
         QCOMPARE(nav.routeNames(), QStringList({"home"}));
+    }
+
+private:
+    // The main screen with the catalogue of `count` courses, no advertisement, the first tile drawn
+    // and its entrance over.
+    AllCoursePage *openCatalogue(const QString &language, int count)
+    {
+        startWindow(language, QSize(1366, 768));
+        savePopupAds(false);
+        auto *home =
+            new NavigationHomeScreen(app(), RequestResult::fromJson(catalogue(count)), signedOutUser(), 0);
+        app().navigator()->push(home, QStringLiteral("home"));
+        if (!QTest::qWaitFor([this] {
+                return findItem(m_harness.window()->contentItem(), "CourseListView", {}, 0) != nullptr;
+            }))
+            return nullptr;
+        QTest::qWait(1700);
+        // What a screen reader hears is what these tests check.
+        QAccessible::setActive(true);
+        return qobject_cast<AllCoursePage *>(home->catalogueTab());
+    }
+
+    // Presses Tab until `name` has the keyboard's focus; false after `limit` presses.
+    bool tabTo(const QString &name, int limit = 20)
+    {
+        QQuickWindow *window = m_harness.window();
+        for (int i = 0; i < limit; ++i) {
+            if (accessibleName(window->activeFocusItem()) == name)
+                return true;
+            QTest::keyClick(window, Qt::Key_Tab);
+        }
+        return accessibleName(window->activeFocusItem()) == name;
+    }
+
+    static QString text(const char *key) { return Translations::text(QString::fromLatin1(key)); }
+
+    static void addLanguageRows()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("ar") << QStringLiteral("ar");
+        QTest::newRow("en") << QStringLiteral("en");
+    }
+
+private Q_SLOTS:
+    // A student without a mouse reaches every control of the main screen in the order it reads:
+    // the tabs, the search field and its button, the chips (on the chosen one), the filter
+    // button, the grid (on a tile in sight) and round again; Shift+Tab goes the same way back.
+    // The keyboard's ring shows on each.
+    void tabGoesThroughTheCatalogueInReadingOrder_data() { addLanguageRows(); }
+    void tabGoesThroughTheCatalogueInReadingOrder()
+    {
+        QFETCH(QString, language);
+        AllCoursePage *page = openCatalogue(language, 6);
+        QVERIFY(page);
+        QQuickWindow *window = m_harness.window();
+        // The main screen's keyboard starts on the selected tab.
+        QTRY_COMPARE(accessibleName(window->activeFocusItem()), text("courses"));
+
+        const QString allChip =
+            page->classChips().first().toMap().value(QStringLiteral("className")).toString();
+        const QStringList order{text("bottom_navigation_wallet"),
+                                text("bottom_navigation_my_account"),
+                                text("course_search"),
+                                text("course_search_button"),
+                                allChip,
+                                text("filter"),
+                                courseName(0),
+                                text("courses")};
+        QStringList heard;
+        for (int i = 0; i < order.size(); ++i) {
+            heard += pressAndHear(window, Qt::Key_Tab, 1);
+            if (!window->activeFocusItem()->inherits("QQuickTextField"))
+                QVERIFY2(focusRingShown(window), qPrintable(heard.last()));
+            // Pictures of the ring once the style's own focus effects have settled.
+            if (heard.last() == courseName(0) || heard.last() == allChip) {
+                QTest::qWait(700);
+                m_harness.shoot(language + (heard.last() == allChip ? QStringLiteral("-focus-chip")
+                                                                    : QStringLiteral("-focus-tile")));
+            }
+        }
+        QCOMPARE(heard, order);
+
+        QStringList back = order;
+        std::reverse(back.begin(), back.end());
+        back.removeFirst();
+        back << text("courses");
+        QCOMPARE(pressAndHear(window, Qt::Key_Backtab, int(back.size())), back);
+    }
+
+    // The arrow keys go from tile to tile as the grid is drawn (in Arabic the first tile is at the
+    // right, so Left goes on to the next one), and Enter, Return or Space open the course of the
+    // tile that has the focus, as a click does.
+    void arrowKeysOpenTheCourseOfATile_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QList<int>>("keys");
+        QTest::addColumn<int>("press");
+        QTest::addColumn<int>("tile");
+        QTest::newRow("en, right, return")
+            << QStringLiteral("en") << QList<int>{Qt::Key_Right} << int(Qt::Key_Return) << 1;
+        QTest::newRow("ar, left, space")
+            << QStringLiteral("ar") << QList<int>{Qt::Key_Left} << int(Qt::Key_Space) << 1;
+        QTest::newRow("ar, right at the first tile, enter")
+            << QStringLiteral("ar") << QList<int>{Qt::Key_Right} << int(Qt::Key_Enter) << 0;
+        QTest::newRow("en, down, space")
+            << QStringLiteral("en") << QList<int>{Qt::Key_Down} << int(Qt::Key_Space) << 4;
+        QTest::newRow("ar, down and right, return")
+            << QStringLiteral("ar") << QList<int>{Qt::Key_Down, Qt::Key_Right} << int(Qt::Key_Return) << 3;
+        QTest::newRow("en, right, left, enter")
+            << QStringLiteral("en") << QList<int>{Qt::Key_Right, Qt::Key_Right, Qt::Key_Left}
+            << int(Qt::Key_Enter) << 1;
+    }
+    void arrowKeysOpenTheCourseOfATile()
+    {
+        QFETCH(QString, language);
+        QFETCH(QList<int>, keys);
+        QFETCH(int, press);
+        QFETCH(int, tile);
+        AllCoursePage *page = openCatalogue(language, 8);
+        QVERIFY(page);
+        QQuickWindow *window = m_harness.window();
+        QVERIFY(tabTo(courseName(0)));
+        for (const int key : keys)
+            QTest::keyClick(window, Qt::Key(key));
+        QCOMPARE(accessibleName(window->activeFocusItem()), courseName(tile));
+        QVERIFY(focusRingShown(window));
+        QTest::keyClick(window, Qt::Key(press));
+        Navigator &nav = *app().navigator();
+        QCOMPARE(nav.routeNames(), QStringList({"home", "course-info"}));
+        auto *info = qobject_cast<CourseInfoPage *>(nav.top());
+        QVERIFY(info);
+        QCOMPARE(info->courseId(), tile + 1);
+    }
+
+    // The chips: Tab comes in on the chosen one, the arrow keys go from chip to chip in the
+    // direction they are drawn, Enter, Return or Space choose one; a screen reader hears which is
+    // chosen.
+    void arrowKeysChooseAClass_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QList<int>>("keys");
+        QTest::addColumn<int>("press");
+        QTest::addColumn<int>("chip");
+        QTest::newRow("en, right, return")
+            << QStringLiteral("en") << QList<int>{Qt::Key_Right} << int(Qt::Key_Return) << 1;
+        QTest::newRow("ar, left, space")
+            << QStringLiteral("ar") << QList<int>{Qt::Key_Left} << int(Qt::Key_Space) << 1;
+        QTest::newRow("ar, left, left, right, enter")
+            << QStringLiteral("ar") << QList<int>{Qt::Key_Left, Qt::Key_Left, Qt::Key_Right}
+            << int(Qt::Key_Enter) << 1;
+        QTest::newRow("en, right, right, space")
+            << QStringLiteral("en") << QList<int>{Qt::Key_Right, Qt::Key_Right} << int(Qt::Key_Space) << 2;
+        QTest::newRow("ar, right at the first chip, return")
+            << QStringLiteral("ar") << QList<int>{Qt::Key_Right} << int(Qt::Key_Return) << 0;
+    }
+    void arrowKeysChooseAClass()
+    {
+        QFETCH(QString, language);
+        QFETCH(QList<int>, keys);
+        QFETCH(int, press);
+        QFETCH(int, chip);
+        AllCoursePage *page = openCatalogue(language, 8);
+        QVERIFY(page);
+        QQuickWindow *window = m_harness.window();
+        const auto chipName = [page](int index) {
+            return page->classChips().at(index).toMap().value(QStringLiteral("className")).toString();
+        };
+        QVERIFY(tabTo(chipName(0)));
+        for (const int key : keys)
+            QTest::keyClick(window, Qt::Key(key));
+        QCOMPARE(accessibleName(window->activeFocusItem()), chipName(chip));
+        QTest::keyClick(window, Qt::Key(press));
+        const int chosen = page->classChips().at(chip).toMap().value(QStringLiteral("identifier")).toInt();
+        QCOMPARE(page->selectedClass(), chosen);
+        QAccessibleInterface *node = QAccessible::queryAccessibleInterface(window->activeFocusItem());
+        QVERIFY(node);
+        QVERIFY(node->state().checked);
+        QCOMPARE(app().navigator()->routeNames(), QStringList({"home"}));
+
+        // Tab leaves the row and comes back to it on the chosen chip.
+        QTest::keyClick(window, Qt::Key_Tab);
+        QCOMPARE(accessibleName(window->activeFocusItem()), text("filter"));
+        QTest::keyClick(window, Qt::Key_Backtab);
+        QCOMPARE(accessibleName(window->activeFocusItem()), chipName(chip));
+    }
+
+    // A dialog over the catalogue takes the keyboard, keeps Tab to itself (the catalogue below is
+    // out of reach) and, once closed by the keyboard, hands the focus back to the control the
+    // student left, with its ring.
+    void aDialogTakesTheFocusAndGivesItBack_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<int>("closeKey");
+        QTest::newRow("ar, return on ok") << QStringLiteral("ar") << int(Qt::Key_Return);
+        QTest::newRow("en, space on ok") << QStringLiteral("en") << int(Qt::Key_Space);
+        QTest::newRow("ar, escape") << QStringLiteral("ar") << int(Qt::Key_Escape);
+        QTest::newRow("en, escape") << QStringLiteral("en") << int(Qt::Key_Escape);
+    }
+    void aDialogTakesTheFocusAndGivesItBack()
+    {
+        QFETCH(QString, language);
+        QFETCH(int, closeKey);
+        AllCoursePage *page = openCatalogue(language, 4);
+        QVERIFY(page);
+        QQuickWindow *window = m_harness.window();
+        QVERIFY(tabTo(text("filter")));
+        Navigator &nav = *app().navigator();
+        nav.push(DialogMessage::message(QStringLiteral("course_search_failed")), QStringLiteral("message"));
+        QTRY_COMPARE(accessibleName(window->activeFocusItem()), text("ok"));
+        QVERIFY(onTopRoute(window->activeFocusItem()));
+        QVERIFY(focusRingShown(window));
+        QTest::qWait(400);
+        m_harness.shoot(language + QStringLiteral("-focus-dialog"));
+        // Tab stays in the dialog, whose only control is "ok".
+        QCOMPARE(pressAndHear(window, Qt::Key_Tab, 3), QStringList(3, text("ok")));
+        QCOMPARE(pressAndHear(window, Qt::Key_Backtab, 2), QStringList(2, text("ok")));
+
+        QTest::keyClick(window, Qt::Key(closeKey));
+        QTRY_COMPARE(nav.routeNames(), QStringList({"home"}));
+        QTRY_COMPARE(accessibleName(window->activeFocusItem()), text("filter"));
+        QVERIFY(focusRingShown(window));
+        QCOMPARE(page->selectedClass(), 0);
+    }
+
+    // The filters screen opened with the keyboard starts on its close button, goes through its two
+    // fields and "apply", and hands the focus back to the filter button when Escape closes it.
+    void theFiltersScreenByKeyboard_data() { addLanguageRows(); }
+    void theFiltersScreenByKeyboard()
+    {
+        QFETCH(QString, language);
+        AllCoursePage *page = openCatalogue(language, 4);
+        QVERIFY(page);
+        QQuickWindow *window = m_harness.window();
+        QVERIFY(tabTo(text("filter")));
+        QTest::keyClick(window, Qt::Key_Return);
+        Navigator &nav = *app().navigator();
+        QTRY_COMPARE(nav.routeNames(), QStringList({"home", "filters"}));
+        auto *filters = qobject_cast<FiltersScreen *>(nav.top());
+        QVERIFY(filters);
+        QTRY_COMPARE(filters->loadState(), LoadStatus::Loaded);
+        QTRY_COMPARE(accessibleName(window->activeFocusItem()), text("progress_dialog_close"));
+        // No path chosen yet: the class field is off, and Tab passes it by.
+        QCOMPARE(pressAndHear(window, Qt::Key_Tab, 2),
+                 QStringList({text("select_curriculum"), text("apply")}));
+        // Space opens the path field's list and Escape closes it, not the screen.
+        QTest::keyClick(window, Qt::Key_Backtab);
+        QQuickItem *pathField = window->activeFocusItem();
+        QVERIFY(pathField && pathField->inherits("QQuickComboBox"));
+        auto *pathList = pathField->property("popup").value<QObject *>();
+        QVERIFY(pathList);
+        QTest::keyClick(window, Qt::Key_Space);
+        QTRY_VERIFY(pathList->property("opened").toBool());
+        QTest::keyClick(window, Qt::Key_Escape);
+        QTRY_VERIFY(!pathList->property("visible").toBool());
+        QCOMPARE(nav.routeNames(), QStringList({"home", "filters"}));
+        QCOMPARE(filters->pathIndex(), 0);
+        // Down in the path field chooses the first path, which opens the class field to Tab.
+        QTRY_COMPARE(window->activeFocusItem(), pathField);
+        QTest::keyClick(window, Qt::Key_Down);
+        QTRY_VERIFY(filters->classMenuEnabled());
+        QCOMPARE(filters->pathIndex(), 1);
+        QCOMPARE(pressAndHear(window, Qt::Key_Tab, 2), QStringList({text("select_class"), text("apply")}));
+        QTest::qWait(400);
+        m_harness.shoot(language + QStringLiteral("-focus-filters-apply"));
+        QTest::keyClick(window, Qt::Key_Escape);
+        QTRY_COMPARE(nav.routeNames(), QStringList({"home"}));
+        QTRY_COMPARE(accessibleName(window->activeFocusItem()), text("filter"));
+        QVERIFY(focusRingShown(window));
+    }
+
+    // The course screen and the sections by keyboard: the back button first, the boxes and
+    // "join_to_course" open the sections on the tab they name, the section tabs switch with the
+    // arrow keys (mirrored in Arabic) and Escape goes back.
+    void theCourseAndItsSectionsByKeyboard_data() { addLanguageRows(); }
+    void theCourseAndItsSectionsByKeyboard()
+    {
+        QFETCH(QString, language);
+        startWindow(language, QSize(1366, 768));
+        QAccessible::setActive(true);
+        registerScreenRoutes(app().routes());
+        QJsonObject details = fixture("course_details.json");
+        QJsonObject data = details.value(QStringLiteral("data")).toObject();
+        data.insert(QStringLiteral("courseImage"), QJsonValue::Null);
+        details.insert(QStringLiteral("data"), data);
+        m_service->on("GET", QStringLiteral("/course/5/details"), FakeResponse::json(details));
+        QJsonArray sectionData;
+        for (int i = 1; i <= 3; ++i)
+            sectionData.append(
+                QJsonObject{{QStringLiteral("identifier"), i},
+                            {QStringLiteral("sectionName"), QStringLiteral("الوحدة %1").arg(i)},
+                            {QStringLiteral("sectionContent"), 3 + i}});
+        m_service->on("GET", QStringLiteral("/course/5/sections"),
+                      FakeResponse::json(QJsonObject{{QStringLiteral("data"), sectionData}}));
+        m_service->on("GET", QStringLiteral("/course/5/worksheeet-sections"),
+                      FakeResponse::json(QJsonObject{{QStringLiteral("data"), QJsonArray()}}));
+        Navigator &nav = *app().navigator();
+        nav.push(new PlainScreen, QStringLiteral("below"));
+        auto *info = new CourseInfoPage(app(), 5, std::nullopt);
+        nav.push(info, QStringLiteral("course-info"));
+        QTRY_COMPARE(info->viewState(), LoadStatus::Loaded);
+        QQuickWindow *window = m_harness.window();
+        QTRY_COMPARE(accessibleName(window->activeFocusItem()), text("back_button"));
+        const QString videoBox =
+            QString::number(info->sectionContentCount()) + QLatin1Char(' ') + text("course_video_section");
+        QVERIFY(tabTo(videoBox, 4));
+        QTest::keyClick(window, Qt::Key_Tab);
+        QCOMPARE(accessibleName(window->activeFocusItem()), QString::number(info->worksheetContentCount()) +
+                                                                QLatin1Char(' ') +
+                                                                text("course_worksheet_section"));
+        QTest::keyClick(window, Qt::Key_Space);
+        auto *sections = qobject_cast<CourseSectionPage *>(nav.top());
+        QVERIFY(sections);
+        QCOMPARE(sections->currentTab(), 1);
+        QTRY_COMPARE(accessibleName(window->activeFocusItem()), text("back_button"));
+        QTRY_COMPARE(sections->videoState(), LoadStatus::Loaded);
+        // The shown tab comes next; the arrow keys go to the other, as it is drawn.
+        QCOMPARE(pressAndHear(window, Qt::Key_Tab, 2),
+                 QStringList({text("course_video_section"), text("course_worksheet_section")}));
+        QTest::keyClick(window, language == QLatin1String("ar") ? Qt::Key_Right : Qt::Key_Left);
+        QTRY_COMPARE(sections->currentTab(), 0);
+        QCOMPARE(accessibleName(window->activeFocusItem()), text("course_video_section"));
+        QTest::qWait(400);
+        // Tab goes on into the shown tab's sections, and Enter opens one.
+        QStringList heard = pressAndHear(window, Qt::Key_Tab, 2);
+        QCOMPARE(heard.last(), QStringLiteral("الوحدة 1"));
+        QTest::qWait(400);
+        m_harness.shoot(language + QStringLiteral("-focus-section"));
+        QTest::keyClick(window, language == QLatin1String("ar") ? Qt::Key_Left : Qt::Key_Right);
+        QCOMPARE(accessibleName(window->activeFocusItem()), QStringLiteral("الوحدة 2"));
+        QTest::keyClick(window, Qt::Key_Return);
+        QCOMPARE(nav.routeNames().last(), QStringLiteral("course-section-content"));
+        QTest::keyClick(window, Qt::Key_Escape);
+        QTRY_COMPARE(nav.routeNames().last(), QStringLiteral("course-sections"));
+        QTest::keyClick(window, Qt::Key_Escape);
+        QTRY_COMPARE(nav.routeNames().last(), QStringLiteral("course-info"));
+        QTRY_COMPARE(accessibleName(window->activeFocusItem()),
+                     QString::number(info->worksheetContentCount()) + QLatin1Char(' ') +
+                         text("course_worksheet_section"));
     }
 
     void screens_data()

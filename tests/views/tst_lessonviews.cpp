@@ -1,6 +1,8 @@
 #include "app/my_app.h"
+#include "language/translations.h"
 #include "player/lesson_player.h"
 #include "screens/course_section_content_screen.h"
+#include "screens/screen_routes.h"
 #include "screens/worksheet_content_screen.h"
 #include "screens/worksheet_pdf_view_screen.h"
 #include "services/settings_store.h"
@@ -142,10 +144,13 @@ public:
     void applyEqualizer(const EqualizerSettings &) override {}
     void play() override {}
     void pause() override { m_state = Paused; }
-    void togglePause() override {}
-    void seek(qint64) override {}
-    void setVolume(int) override {}
+    void togglePause() override { calls << QStringLiteral("togglePause"); }
+    void seek(qint64 positionMs) override { calls << QStringLiteral("seek %1").arg(positionMs); }
+    void setVolume(int volume) override { calls << QStringLiteral("volume %1").arg(volume); }
     void setMuted(bool) override {}
+
+    // What the student asked of the player, in order.
+    QStringList calls;
     void release() override
     {
         m_state = Stopped;
@@ -353,6 +358,262 @@ private Q_SLOTS:
             QStringLiteral("en-%1-second-page-appended").arg(worksheets ? "worksheets" : "lessons"));
     }
 
+private:
+    static QString text(const char *key) { return Translations::text(QString::fromLatin1(key)); }
+
+    static void addLanguageRows()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("ar") << QStringLiteral("ar");
+        QTest::newRow("en") << QStringLiteral("en");
+    }
+
+    // The lessons screen of section 9, as the sections screen opens it, over a screen below; its
+    // list loaded. The reader's names are what these tests check.
+    CourseSectionContentPage *openLessons(const QString &language, bool subscribed)
+    {
+        if (!m_harness.start(language, QSize(1366, 768)))
+            return nullptr;
+        QAccessible::setActive(true);
+        MyApp &app = *m_harness.app();
+        app.setLessonPlayers([](QObject *parent) -> LessonPlayer * { return new PicturePlayer(parent); });
+        registerScreenRoutes(app.routes());
+        Navigator &nav = *app.navigator();
+        nav.push(new Below, QStringLiteral("course-sections"));
+        auto *lessons =
+            new CourseSectionContentPage(app, QJsonObject(), 5, QStringLiteral("الفيزياء"), subscribed, 9,
+                                         QStringLiteral("الوحدة الأولى: الحركة"), std::nullopt);
+        nav.push(lessons, QStringLiteral("course-section-content"));
+        if (!QTest::qWaitFor([lessons] { return lessons->lessons()->status() == LoadStatus::Loaded; }))
+            return nullptr;
+        QTest::qWait(300);
+        return lessons;
+    }
+
+    // Presses Tab until `name` has the keyboard's focus; false after `limit` presses.
+    bool tabTo(const QString &name, int limit = 15)
+    {
+        QQuickWindow *window = m_harness.window();
+        for (int i = 0; i < limit && accessibleName(window->activeFocusItem()) != name; ++i)
+            QTest::keyClick(window, Qt::Key_Tab);
+        return accessibleName(window->activeFocusItem()) == name;
+    }
+
+private Q_SLOTS:
+    // The lessons screen starts on its back arrow; Tab goes on into the list, the arrow keys from
+    // lesson to lesson, and Enter, Return or Space choose one as a click does: a subscribed student
+    // gets a new screen playing it, any other student the subscription dialog.
+    void aLessonIsChosenWithTheKeyboard_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<bool>("subscribed");
+        QTest::addColumn<int>("press");
+        QTest::newRow("ar, subscribed, return") << QStringLiteral("ar") << true << int(Qt::Key_Return);
+        QTest::newRow("en, subscribed, space") << QStringLiteral("en") << true << int(Qt::Key_Space);
+        QTest::newRow("en, subscribed, enter") << QStringLiteral("en") << true << int(Qt::Key_Enter);
+        QTest::newRow("ar, not subscribed, space") << QStringLiteral("ar") << false << int(Qt::Key_Space);
+    }
+    void aLessonIsChosenWithTheKeyboard()
+    {
+        QFETCH(QString, language);
+        QFETCH(bool, subscribed);
+        QFETCH(int, press);
+        CourseSectionContentPage *lessons = openLessons(language, subscribed);
+        QVERIFY(lessons);
+        QQuickWindow *window = m_harness.window();
+        Navigator &nav = *m_harness.app()->navigator();
+        QTRY_COMPARE(accessibleName(window->activeFocusItem()), text("back_button"));
+        QVERIFY(onTopRoute(window->activeFocusItem()));
+        const auto lessonName = [this](int row) {
+            return m_harness.app()->records().sectionContentList.at(row).contentName.value_or(QString());
+        };
+        QCOMPARE(pressAndHear(window, Qt::Key_Tab, 1), QStringList{lessonName(0)});
+        QCOMPARE(pressAndHear(window, Qt::Key_Down, 2), QStringList({lessonName(1), lessonName(2)}));
+        QCOMPARE(pressAndHear(window, Qt::Key_Up, 1), QStringList{lessonName(1)});
+        QVERIFY(focusRingShown(window));
+        QTest::qWait(300);
+        m_harness.shoot(language + QStringLiteral("-focus-lesson"));
+
+        QTest::keyClick(window, Qt::Key(press));
+        if (subscribed) {
+            QCOMPARE(nav.routeNames(), QStringList({"course-sections", "course-section-content"}));
+            auto *playing = qobject_cast<CourseSectionContentPage *>(nav.top());
+            QVERIFY(playing && playing != lessons);
+            QCOMPARE(playing->lessonIndex(), std::optional<int>(1));
+        } else {
+            QCOMPARE(nav.routeNames(),
+                     QStringList({"course-sections", "course-section-content", "subscription"}));
+            QVERIFY(!onTopRoute(findItem(window->contentItem(), nullptr, QStringLiteral("lessonList"))));
+        }
+    }
+
+    // A lesson playing: Tab comes into the list on it, and a screen reader hears it selected.
+    // The video area's keys drive the player, Left and Right as the seek bar is drawn (earlier to
+    // the left) in Arabic too; the controls under the video say what they do.
+    void theVideoAreaTakesThePlayersKeys_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("call");
+        for (const char *language : {"ar", "en"}) {
+            const QString lang = QString::fromLatin1(language);
+            QTest::addRow("%s, space", language)
+                << lang << int(Qt::Key_Space) << QStringLiteral("togglePause");
+            QTest::addRow("%s, left", language) << lang << int(Qt::Key_Left) << QStringLiteral("seek 78000");
+            QTest::addRow("%s, right", language)
+                << lang << int(Qt::Key_Right) << QStringLiteral("seek 88000");
+            QTest::addRow("%s, up", language) << lang << int(Qt::Key_Up) << QStringLiteral("volume 85");
+            QTest::addRow("%s, down", language) << lang << int(Qt::Key_Down) << QStringLiteral("volume 75");
+        }
+    }
+    void theVideoAreaTakesThePlayersKeys()
+    {
+        QFETCH(QString, language);
+        QFETCH(int, key);
+        QFETCH(QString, call);
+        CourseSectionContentPage *lessons = openLessons(language, true);
+        QVERIFY(lessons);
+        lessons->openLesson(2);
+        Navigator &nav = *m_harness.app()->navigator();
+        auto *playing = qobject_cast<CourseSectionContentPage *>(nav.top());
+        QVERIFY(playing && playing != lessons);
+        QTRY_VERIFY(!playing->videoLoading());
+        QTRY_COMPARE(playing->lessons()->status(), LoadStatus::Loaded);
+        QTest::qWait(2600); // the list comes to the playing lesson
+        QQuickWindow *window = m_harness.window();
+        const QString playingName =
+            m_harness.app()->records().sectionContentList.at(2).contentName.value_or(QString());
+        QVERIFY(tabTo(playingName, 2));
+        QAccessibleInterface *row = QAccessible::queryAccessibleInterface(window->activeFocusItem());
+        QVERIFY(row && row->state().selected);
+        QCOMPARE(row->role(), QAccessible::ListItem);
+
+        QCOMPARE(
+            pressAndHear(window, Qt::Key_Tab, 5),
+            QStringList({text("lesson_player_video"), text("lesson_player_pause"), text("lesson_player_seek"),
+                         text("lesson_player_mute"), text("lesson_player_volume")}));
+        QCOMPARE(pressAndHear(window, Qt::Key_Tab, 2),
+                 QStringList({text("lesson_player_full_screen"), text("lesson_quality")}));
+        QTest::keyClick(window, Qt::Key_Backtab);
+        QTest::keyClick(window, Qt::Key_Backtab);
+        QVERIFY(tabTo(text("lesson_player_video"), 10));
+        QVERIFY(focusRingShown(window));
+        if (key == Qt::Key_Space) {
+            QTest::qWait(300);
+            m_harness.shoot(language + QStringLiteral("-focus-video"));
+        }
+        auto *player = dynamic_cast<PicturePlayer *>(playing->player());
+        QVERIFY(player);
+        player->calls.clear();
+        QTest::keyClick(window, Qt::Key(key));
+        QCOMPARE(player->calls, QStringList{call});
+        QCOMPARE(accessibleName(window->activeFocusItem()), text("lesson_player_video"));
+        QCOMPARE(nav.routeNames(), QStringList({"course-sections", "course-section-content"}));
+    }
+
+    // Escape first leaves full screen (however the student entered it) and only then goes back.
+    void escapeLeavesFullScreenBeforeItGoesBack_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("from");
+        QTest::addColumn<int>("key");
+        QTest::newRow("ar, F on the video")
+            << QStringLiteral("ar") << QStringLiteral("lesson_player_video") << int(Qt::Key_F);
+        QTest::newRow("en, F on the video")
+            << QStringLiteral("en") << QStringLiteral("lesson_player_video") << int(Qt::Key_F);
+        QTest::newRow("ar, return on the full-screen button")
+            << QStringLiteral("ar") << QStringLiteral("lesson_player_full_screen") << int(Qt::Key_Return);
+        QTest::newRow("en, space on the full-screen button")
+            << QStringLiteral("en") << QStringLiteral("lesson_player_full_screen") << int(Qt::Key_Space);
+    }
+    void escapeLeavesFullScreenBeforeItGoesBack()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, from);
+        QFETCH(int, key);
+        CourseSectionContentPage *lessons = openLessons(language, true);
+        QVERIFY(lessons);
+        lessons->openLesson(1);
+        Navigator &nav = *m_harness.app()->navigator();
+        auto *playing = qobject_cast<CourseSectionContentPage *>(nav.top());
+        QVERIFY(playing && playing != lessons);
+        QTRY_VERIFY(!playing->videoLoading());
+        QQuickWindow *window = m_harness.window();
+        QVERIFY(tabTo(Translations::text(from)));
+        QTest::keyClick(window, Qt::Key(key));
+        QVERIFY(playing->fullScreen());
+        QTest::qWait(400);
+        if (key == Qt::Key_F)
+            m_harness.shoot(language + QStringLiteral("-focus-fullscreen"));
+        // The full-screen button now leaves full screen, and says so.
+        if (from == QLatin1String("lesson_player_full_screen"))
+            QCOMPARE(accessibleName(window->activeFocusItem()), text("lesson_player_leave_full_screen"));
+
+        QTest::keyClick(window, Qt::Key_Escape);
+        QVERIFY(!playing->fullScreen());
+        QCOMPARE(nav.routeNames(), QStringList({"course-sections", "course-section-content"}));
+        QCOMPARE(nav.top(), playing);
+        QTest::keyClick(window, Qt::Key_Escape);
+        QTRY_COMPARE(nav.routeNames(), QStringList({"course-sections"}));
+    }
+
+    // Worksheets by keyboard: the list, a worksheet opened with Enter, its document's page keys,
+    // the zoom buttons, and Escape back to the same row of the list.
+    void worksheetsByKeyboard_data() { addLanguageRows(); }
+    void worksheetsByKeyboard()
+    {
+        QFETCH(QString, language);
+        QVERIFY(m_harness.start(language, QSize(1366, 768)));
+        QAccessible::setActive(true);
+        MyApp &app = *m_harness.app();
+        Navigator &nav = *app.navigator();
+        nav.push(new Below, QStringLiteral("course-sections"));
+        auto *worksheets = new WorksheetContentPage(app, 5, 4, QStringLiteral("الفيزياء"),
+                                                    QStringLiteral("أوراق الوحدة الأولى"));
+        nav.push(worksheets, QStringLiteral("worksheet-content"));
+        QTRY_COMPARE(worksheets->worksheets()->status(), LoadStatus::Loaded);
+        QQuickWindow *window = m_harness.window();
+        QTRY_COMPARE(accessibleName(window->activeFocusItem()), text("back_button"));
+        const QString first = QStringLiteral("ورقة عمل 1: الحركة");
+        const QString third = QStringLiteral("ورقة عمل 3: الحركة");
+        QCOMPARE(pressAndHear(window, Qt::Key_Tab, 1), QStringList{first});
+        QCOMPARE(pressAndHear(window, Qt::Key_Down, 2).last(), third);
+        QTest::keyClick(window, Qt::Key_Return);
+        auto *pdf = qobject_cast<WorksheetPdfViewPage *>(nav.top());
+        QVERIFY(pdf);
+        QCOMPARE(pdf->worksheetName(), third);
+        QTRY_COMPARE(pdf->loadState(), LoadStatus::Loaded);
+        QTRY_COMPARE(accessibleName(window->activeFocusItem()), text("back_button"));
+        QTest::qWait(500);
+
+        QCOMPARE(pressAndHear(window, Qt::Key_Tab, 1), QStringList{third});
+        QQuickItem *document = findItem(window->contentItem(), nullptr, QStringLiteral("worksheetDocument"));
+        QVERIFY(document && document->hasActiveFocus());
+        QVERIFY(focusRingShown(window));
+        QQuickItem *viewer = findItem(document, "PdfMultiPageView", {});
+        QVERIFY(viewer);
+        QCOMPARE(viewer->property("currentPage").toInt(), 0);
+        QTest::keyClick(window, Qt::Key_PageDown);
+        QTRY_COMPARE(viewer->property("currentPage").toInt(), 1);
+        QTest::qWait(300);
+        m_harness.shoot(language + QStringLiteral("-focus-worksheet-document"));
+        QTest::keyClick(window, Qt::Key_Home);
+        QTRY_COMPARE(viewer->property("currentPage").toInt(), 0);
+
+        QCOMPARE(pressAndHear(window, Qt::Key_Tab, 2),
+                 QStringList({text("worksheet_pdf_zoom_out"), text("worksheet_pdf_zoom_in")}));
+        QTest::keyClick(window, Qt::Key_Space);
+        QTest::keyClick(window, Qt::Key_Return);
+        QCOMPARE(pdf->zoomCounter(), 3.0);
+        // This Qt's viewer draws pages on a thread of its own and crashes when its screen closes
+        // while it draws; the student here waits for the zoomed page, as one who reads it would.
+        QTRY_COMPARE(viewer->property("currentPageRenderingStatus").toInt(), 1 /* Image.Ready */);
+        QTest::keyClick(window, Qt::Key_Escape);
+        QTRY_COMPARE(nav.routeNames(), QStringList({"course-sections", "worksheet-content"}));
+        QTRY_COMPARE(accessibleName(window->activeFocusItem()), third);
+        QVERIFY(focusRingShown(window));
+    }
+
     void screens_data()
     {
         QTest::addColumn<QString>("language");
@@ -427,8 +688,11 @@ private Q_SLOTS:
         QTRY_COMPARE(m_service->heldCount(), 1);
         QTest::qWait(400);
         m_harness.shoot(language + QStringLiteral("-worksheets-spinner-bar"));
+        const AlertListener alerts;
         m_service->releaseHeld();
         QTRY_VERIFY(paged->worksheets()->pageFailed());
+        // The error bar is read out as it shows.
+        QTRY_COMPARE(alerts.heard, QStringList{Translations::text(QStringLiteral("connection_error_msg1"))});
         QTest::qWait(300);
         m_harness.shoot(language + QStringLiteral("-worksheets-error-bar"));
         paged->goBack();

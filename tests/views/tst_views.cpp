@@ -16,6 +16,7 @@
 #include "utilities/constant.h"
 #include "widgets/popup_update_app.h"
 
+#include <QAccessible>
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
@@ -37,6 +38,18 @@
 
 using namespace qiro;
 using namespace qiro::test;
+
+namespace {
+
+// The wallet and account tabs beside the catalogue are the views of tst_accountviews, whose
+// audit judges them; here they only show which tab is selected.
+bool auditOfTheOtherTabs(const QString &message)
+{
+    return message.startsWith(QLatin1String("accessibility: ")) &&
+           message.contains(QLatin1String("screens/bottom_nav_screens/"));
+}
+
+} // namespace
 
 // Every view loads, in Arabic and in English, with no QML warning; each is saved as a picture
 // for a person to look at.
@@ -73,7 +86,7 @@ private Q_SLOTS:
     {
         ui::loadFonts();
         ui::selectStyle();
-        m_warnings.install();
+        m_warnings.install(auditOfTheOtherTabs);
     }
 
     // The managers that fetch pictures stop one larger than its cap as soon as it is announced,
@@ -405,6 +418,165 @@ private Q_SLOTS:
         const QPoint onLine = (lineRect.center() * ratio).toPoint();
         QCOMPARE(picture.pixelColor(onLine).name(), QStringLiteral("#ffffff"));
         m_harness.shoot(language + QStringLiteral("-tab-%1").arg(tab));
+    }
+
+    // The introduction by keyboard: the keyboard starts on "next_fb", whose Enter, Return or Space
+    // turn the slide; on the last slide it moves to "get_started_now", which opens the loading
+    // screen. Skip (Shift+Tab from "next_fb") jumps to the last slide.
+    void theIntroductionByKeyboard_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<int>("press");
+        QTest::newRow("ar, return") << QStringLiteral("ar") << int(Qt::Key_Return);
+        QTest::newRow("en, space") << QStringLiteral("en") << int(Qt::Key_Space);
+        QTest::newRow("ar, enter") << QStringLiteral("ar") << int(Qt::Key_Enter);
+    }
+    void theIntroductionByKeyboard()
+    {
+        QFETCH(QString, language);
+        QFETCH(int, press);
+        startWindow(language);
+        QAccessible::setActive(true);
+        MyApp &app = *m_harness.app();
+        Navigator &nav = *app.navigator();
+        auto *intro = new IntroductionPage(app);
+        nav.push(intro, QStringLiteral("introduction"));
+        QQuickWindow *window = m_harness.window();
+        const QString next = Translations::text(QStringLiteral("next_fb"));
+        const QString start = Translations::text(QStringLiteral("get_started_now"));
+        QTRY_COMPARE(accessibleName(window->activeFocusItem()), next);
+        QTest::keyClick(window, Qt::Key(press));
+        QCOMPARE(intro->currentIndex(), 1);
+        QCOMPARE(accessibleName(window->activeFocusItem()), next);
+        QVERIFY(focusRingShown(window));
+        QCOMPARE(pressAndHear(window, Qt::Key_Backtab, 1),
+                 QStringList{Translations::text(QStringLiteral("previous_fb"))});
+        QTest::keyClick(window, Qt::Key(press));
+        QCOMPARE(intro->currentIndex(), 2);
+        QTRY_COMPARE(accessibleName(window->activeFocusItem()), start);
+        QTest::qWait(700);
+        QVERIFY(focusRingShown(window));
+        m_harness.shoot(language + QStringLiteral("-focus-get-started"));
+        QTest::keyClick(window, Qt::Key(press));
+        QCOMPARE(nav.routeNames(), QStringList({"introduction", "loading"}));
+    }
+
+    // The loading screen's failure view gives its retry button the keyboard; Enter, Return or Space
+    // press it as a click does, and the message is heard as an alert.
+    void theLoadingFailureByKeyboard_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<int>("press");
+        QTest::newRow("ar, space") << QStringLiteral("ar") << int(Qt::Key_Space);
+        QTest::newRow("en, return") << QStringLiteral("en") << int(Qt::Key_Return);
+    }
+    void theLoadingFailureByKeyboard()
+    {
+        QFETCH(QString, language);
+        QFETCH(int, press);
+        startWindow(language);
+        QAccessible::setActive(true);
+        MyApp &app = *m_harness.app();
+        m_service->on("GET", QStringLiteral("/test"), FakeResponse::withStatus(503));
+        m_service->on("GET", QStringLiteral("/all-courses"), FakeResponse::dropped());
+        const AlertListener alerts;
+        auto *loading = new LoadingScreen(app);
+        app.navigator()->push(loading, QStringLiteral("loading"));
+        QTRY_VERIFY(loading->connectionFailed());
+        QQuickWindow *window = m_harness.window();
+        QTRY_COMPARE(accessibleName(window->activeFocusItem()),
+                     Translations::text(QStringLiteral("try_again")));
+        QQuickItem *alert = findItemIf(window->contentItem(), [](QQuickItem *item) {
+            QAccessibleInterface *node =
+                item->isVisible() ? QAccessible::queryAccessibleInterface(item) : nullptr;
+            return node && node->role() == QAccessible::AlertMessage;
+        });
+        QVERIFY(alert);
+        QCOMPARE(accessibleName(alert), Translations::text(QStringLiteral("connection_error_msg1")));
+        QCOMPARE(alerts.heard, QStringList{Translations::text(QStringLiteral("connection_error_msg1"))});
+        QCOMPARE(loading->retryState(), RetryState::Idle);
+        QTest::keyClick(window, Qt::Key(press));
+        QCOMPARE(loading->retryState(), RetryState::Busy);
+    }
+
+    // The main screen's tabs: the arrow keys choose the neighbouring tab as the bar is drawn (the
+    // first tab is at the right in Arabic), a screen reader's press on a tab chooses it, and the
+    // chosen tab is heard as selected.
+    void theMainScreensTabsByKeyboard_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QList<int>>("keys");
+        QTest::addColumn<int>("tab");
+        QTest::newRow("en, right") << QStringLiteral("en") << QList<int>{Qt::Key_Right} << 1;
+        QTest::newRow("ar, left") << QStringLiteral("ar") << QList<int>{Qt::Key_Left} << 1;
+        QTest::newRow("ar, right at the first tab") << QStringLiteral("ar") << QList<int>{Qt::Key_Right} << 0;
+        QTest::newRow("en, right, right")
+            << QStringLiteral("en") << QList<int>{Qt::Key_Right, Qt::Key_Right} << 2;
+        QTest::newRow("ar, left, left, right")
+            << QStringLiteral("ar") << QList<int>{Qt::Key_Left, Qt::Key_Left, Qt::Key_Right} << 1;
+    }
+    void theMainScreensTabsByKeyboard()
+    {
+        QFETCH(QString, language);
+        QFETCH(QList<int>, keys);
+        QFETCH(int, tab);
+        startWindow(language);
+        QAccessible::setActive(true);
+        MyApp &app = *m_harness.app();
+        savePopupAds(false);
+        auto *home =
+            new NavigationHomeScreen(app, RequestResult::fromJson(courseListAnswer(0)), signedOutUser(), 0);
+        app.navigator()->push(home, QStringLiteral("home"));
+        QQuickWindow *window = m_harness.window();
+        const QStringList names{Translations::text(QStringLiteral("courses")),
+                                Translations::text(QStringLiteral("bottom_navigation_wallet")),
+                                Translations::text(QStringLiteral("bottom_navigation_my_account"))};
+        QTRY_COMPARE(accessibleName(window->activeFocusItem()), names.at(0));
+        for (const int key : keys)
+            QTest::keyClick(window, Qt::Key(key));
+        QTRY_COMPARE(home->currentTab(), tab);
+        QCOMPARE(accessibleName(window->activeFocusItem()), names.at(tab));
+        QAccessibleInterface *node = QAccessible::queryAccessibleInterface(window->activeFocusItem());
+        QVERIFY(node && node->state().selected);
+
+        // The reader's press on the first tab takes the student back to it.
+        QQuickItem *first = findItemIf(window->contentItem(), [&](QQuickItem *item) {
+            return item->inherits("QQuickTabButton") && accessibleName(item) == names.at(0);
+        });
+        QVERIFY(first);
+        QAccessibleInterface *firstNode = QAccessible::queryAccessibleInterface(first);
+        QVERIFY(firstNode && firstNode->actionInterface());
+        firstNode->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QTRY_COMPARE(home->currentTab(), 0);
+        QVERIFY(firstNode->state().selected);
+    }
+
+    // The back action on the main screen shows "exit_the_app"; a screen reader hears it as an alert,
+    // read out as it shows.
+    void theExitMessageIsAnAlert_data() { views_data(); }
+    void theExitMessageIsAnAlert()
+    {
+        QFETCH(QString, language);
+        startWindow(language);
+        QAccessible::setActive(true);
+        MyApp &app = *m_harness.app();
+        savePopupAds(false);
+        app.navigator()->push(
+            new NavigationHomeScreen(app, RequestResult::fromJson(courseListAnswer(0)), signedOutUser(), 0),
+            QStringLiteral("home"));
+        QQuickWindow *window = m_harness.window();
+        QTRY_VERIFY(window->activeFocusItem() && window->activeFocusItem()->inherits("QQuickTabButton"));
+        const AlertListener alerts;
+        QTest::keyClick(window, Qt::Key_Escape);
+        const QString exit = Translations::text(QStringLiteral("exit_the_app"));
+        // Read out at once, wherever the focus is.
+        QCOMPARE(alerts.heard, QStringList{exit});
+        QTRY_VERIFY(findItemIf(window->contentItem(), [&](QQuickItem *item) {
+            QAccessibleInterface *node =
+                item->isVisible() ? QAccessible::queryAccessibleInterface(item) : nullptr;
+            return node && node->role() == QAccessible::AlertMessage && node->text(QAccessible::Name) == exit;
+        }));
+        QCOMPARE(app.navigator()->routeNames(), QStringList({"home"}));
     }
 
     void sharedWidgets_data() { views_data(); }
