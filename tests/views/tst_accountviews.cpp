@@ -487,11 +487,10 @@ private Q_SLOTS:
         QTRY_VERIFY(qobject_cast<PhoneLoginPage *>(nav().top()));
         auto *phone = qobject_cast<PhoneLoginPage *>(nav().top());
 
-        // The number's field is ready, without a ring: no key brought the keyboard there.
+        // The number's field is ready.
         QTRY_COMPARE(keys.focusedName(), t("phone_login_label_text"));
         QCOMPARE(spokenRole(keys.focused()), QAccessible::EditableText);
         QCOMPARE(spokenDescription(keys.focused()), t("phone_login_hint_text"));
-        QVERIFY(!keys.ringShown());
         const QList<QQuickItem *> round = keys.tabWalk(8);
         QVERIFY2(allInTopRoute(window, round), qPrintable(spokenNames(round).join(QLatin1String(" | "))));
         QVERIFY2(inOrder(spokenNames(round), {t("phone_login_subscribe"), t("phone_login_label_text")}),

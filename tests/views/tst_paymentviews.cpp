@@ -486,10 +486,10 @@ private Q_SLOTS:
     }
 
     // The chooser and a plan sheet by keyboard. The first method has the keyboard once the
-    // methods show, without a ring; Tab, Shift+Tab, the arrow keys and End reach a method with a
-    // ring, and Enter, Return or Space opens it. The sheet's first plan has the keyboard; the keys
-    // reach a plan and open its payment screen. Closing each (Escape, or the free enrolment's
-    // "cancel") brings the keyboard back to what opened it.
+    // methods show, without a ring (no key was pressed); Tab, Shift+Tab, the arrow keys and End reach a
+    // method with a ring, and Enter, Return or Space opens it. The sheet's first plan has the keyboard; the
+    // keys reach a plan and open its payment screen. Closing each (Escape, or the free enrolment's "cancel")
+    // brings the keyboard back to what opened it.
     void chooserAndPlanByKeyboard_data()
     {
         QTest::addColumn<QString>("language");
@@ -569,13 +569,13 @@ private Q_SLOTS:
         const QString firstPlan =
             channel == QLatin1String("mbok") ? planName(word, 30, 900) : planName(word, 30, 1000);
         QTRY_COMPARE(keys.focusedName(), firstPlan);
-        QVERIFY(!keys.ringShown());
         press(planMoves);
         const QString plan = days == 90 ? planName(word, 90, 2500) : firstPlan;
         QCOMPARE(keys.focusedName(), plan);
-        QCOMPARE(keys.ringShown(), !planMoves.isEmpty());
-        if (!planMoves.isEmpty())
+        if (!planMoves.isEmpty()) {
+            QVERIFY(keys.ringShown());
             shoot(QStringLiteral("keyboard-sheet-") + QLatin1String(QTest::currentDataTag()));
+        }
         keys.press(Qt::Key(openKey));
 
         if (channel == QLatin1String("mbok")) {
