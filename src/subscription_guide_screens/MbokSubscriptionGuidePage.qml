@@ -6,7 +6,8 @@ import QtQuick.Layouts
 import Qiro
 import Qiro.Core
 
-// How to top up the wallet with mBok: four illustrated steps and the guide video.
+// How to top up the wallet with mBok: four illustrated steps and the guide video. The page holds
+// the keyboard when it opens: the arrow and page keys scroll it, and Tab leads to the video.
 Rectangle {
     id: view
 
@@ -23,7 +24,16 @@ Rectangle {
         onBackClicked: view.screen.closeScreen()
     }
 
+    // Before the body in the item tree: Tab meets the page before what lies on it.
+    ScrollKeys {
+        flickable: body
+        stop: true
+        focus: true
+        name: Ui.t("mbok_guide_header")
+    }
+
     Flickable {
+        id: body
         anchors.top: bar.bottom
         anchors.left: parent.left
         anchors.right: parent.right
@@ -45,6 +55,7 @@ Rectangle {
             spacing: 16
 
             Text {
+                Accessible.name: text
                 textFormat: Text.PlainText
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
@@ -68,6 +79,7 @@ Rectangle {
                     width: column.width
                     spacing: 10
                     Text {
+                        Accessible.name: text
                         textFormat: Text.PlainText
                         width: parent.width
                         horizontalAlignment: Text.AlignHCenter
@@ -84,7 +96,9 @@ Rectangle {
                         color: "transparent"
                         border.color: "black"
                         border.width: 1
+                        // Each step's text tells what its picture shows.
                         Image {
+                            Accessible.ignored: true
                             anchors.fill: parent
                             anchors.margins: 1
                             source: "qrc:/assets/subscription_guide_images/mbok_guide_images/" + step.modelData.image
@@ -96,6 +110,7 @@ Rectangle {
                 }
             }
             Text {
+                Accessible.name: text
                 textFormat: Text.PlainText
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter

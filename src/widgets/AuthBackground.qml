@@ -15,13 +15,11 @@ Rectangle {
         GradientStop { position: 1.0; color: Ui.deepOrangeAccent }
     }
 
-    Item {
-        id: holder
-        anchors.fill: parent
-    }
-
+    // First in the item tree, so that Tab meets it before the form, as one reads the page; drawn
+    // above the form all the same.
     Text {
         textFormat: Text.PlainText
+        z: 1
         anchors.top: parent.top
         anchors.topMargin: 20
         anchors.right: parent.right
@@ -31,10 +29,20 @@ Rectangle {
         font.family: Ui.iconFont
         font.pixelSize: 40
         color: "#424242"
-        MouseArea {
+        Accessible.ignored: true
+        Pressable {
             anchors.fill: parent
-            cursorShape: Qt.PointingHandCursor
+            text: Ui.t("back_button")
+            focusRadius: width / 2
             onClicked: page.backClicked()
+            HoverHandler {
+                cursorShape: Qt.PointingHandCursor
+            }
         }
+    }
+
+    Item {
+        id: holder
+        anchors.fill: parent
     }
 }

@@ -1,10 +1,13 @@
 import QtQuick
 
-// A picture cropped to fill a circle.
+// A picture cropped to fill a circle: the student's picture, which says nothing a screen reader
+// could tell, so it passes over it.
 Canvas {
     id: canvas
 
     property url source
+
+    Accessible.ignored: true
 
     onSourceChanged: loadImage(source)
     onImageLoaded: requestPaint()

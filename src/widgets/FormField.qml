@@ -6,6 +6,8 @@ import Qiro
 
 // One labelled input of the account forms, with its error text under it. `password` masks the
 // text with "•"; its menu offers paste and select-all only (a masked field never copies or cuts).
+// A screen reader hears the label as the field's name and, while it shows, the error text as its
+// description, so the complaint is heard where it belongs; Tab brings a ring around the box.
 ColumnLayout {
     id: field
 
@@ -48,9 +50,12 @@ ColumnLayout {
         font.family: Ui.fontFamily
         font.pixelSize: 13
         color: field.showError ? Ui.error : "#616161"
+        // The field itself is named by it.
+        Accessible.ignored: true
     }
 
     Rectangle {
+        id: box
         Layout.fillWidth: true
         Layout.preferredHeight: 48
         radius: field.filled ? 15 : 8
@@ -82,6 +87,22 @@ ColumnLayout {
                 LayoutMirroring.enabled: field.leftToRight ? false : Ui.rightToLeft
                 horizontalAlignment: Text.AlignLeft
                 selectByMouse: true
+                // This Qt tells no name of a masked field, so its description says the label too.
+                readonly property string spokenName: field.label !== "" ? field.label : field.hint
+                readonly property string spokenDescription:
+                    field.password ? (field.showError ? spokenName + ": " + field.errorText : spokenName)
+                                   : (field.showError ? field.errorText : field.hint)
+                Accessible.name: spokenName
+                Accessible.passwordEdit: field.password
+                Accessible.readOnly: input.readOnly
+                // This Qt's text field writes its placeholder over the description when a screen
+                // reader starts or the field is made; the field's own description is put back.
+                onSpokenDescriptionChanged: Accessible.description = spokenDescription
+                Accessible.onDescriptionChanged: {
+                    if (Accessible.description !== spokenDescription)
+                        Accessible.description = spokenDescription
+                }
+                Component.onCompleted: Accessible.description = spokenDescription
                 onTextEdited: field.edited(text)
                 onAccepted: field.accepted()
 
@@ -93,17 +114,24 @@ ColumnLayout {
                     id: fieldMenu
                     // A masked field offers no copy or cut: its text never leaves it.
                     MenuItem {
+                        id: pasteItem
                         text: Ui.t("form_field_paste")
                         enabled: input.canPaste
+                        Accessible.name: text
+                        Accessible.onPressAction: pasteItem.clicked()
                         onTriggered: input.paste()
                     }
                     MenuItem {
+                        id: selectAllItem
                         text: Ui.t("form_field_select_all")
+                        Accessible.name: text
+                        Accessible.onPressAction: selectAllItem.clicked()
                         onTriggered: input.selectAll()
                     }
                 }
             }
             Text {
+                Accessible.name: text
                 textFormat: Text.PlainText
                 visible: field.endText !== ""
                 text: field.endText
@@ -118,7 +146,16 @@ ColumnLayout {
                 font.family: Ui.iconFont
                 font.pixelSize: 22
                 color: "#757575"
+                Accessible.ignored: true
             }
+        }
+
+        // Only when the keyboard brought the focus: a click into the field shows its caret alone.
+        FocusRing {
+            target: box
+            shown: input.activeFocus && (input.focusReason === Qt.TabFocusReason
+                                         || input.focusReason === Qt.BacktabFocusReason)
+            radius: box.radius
         }
     }
 
@@ -126,6 +163,7 @@ ColumnLayout {
         Layout.fillWidth: true
         visible: field.showError || field.showCounter
         Text {
+            Accessible.name: text
             textFormat: Text.PlainText
             Layout.fillWidth: true
             visible: field.showError
@@ -137,6 +175,7 @@ ColumnLayout {
         }
         Item { Layout.fillWidth: true; visible: !field.showError }
         Text {
+            Accessible.name: text
             textFormat: Text.PlainText
             visible: field.showCounter
             text: input.length + "/" + field.counterLimit

@@ -4,7 +4,8 @@ import Qiro
 import Qiro.Core
 
 // The frame of the information pages: the title bar and a scrolling, centred body laid out in
-// the page's own language direction.
+// the page's own language direction. The body holds the keyboard when the page opens, so that
+// the arrow and page keys scroll it at once.
 Rectangle {
     id: scaffold
 
@@ -27,7 +28,16 @@ Rectangle {
         onBackClicked: scaffold.infoPage.closeScreen()
     }
 
+    // Before the body in the item tree: Tab meets the page before what lies on it.
+    ScrollKeys {
+        flickable: body
+        stop: true
+        focus: true
+        name: scaffold.title
+    }
+
     Flickable {
+        id: body
         anchors.top: bar.bottom
         anchors.left: parent.left
         anchors.right: parent.right

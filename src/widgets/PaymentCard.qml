@@ -48,6 +48,7 @@ Rectangle {
             anchors.rightMargin: 10
             height: 60
             Text {
+                Accessible.name: text
                 textFormat: Text.PlainText
                 Layout.fillWidth: true
                 text: page.header
@@ -58,13 +59,21 @@ Rectangle {
                 color: "#212121"
             }
             ToolButton {
+                id: closeButton
                 objectName: "paymentCardClose"
                 text: "\ue5cd"
                 font.family: Ui.iconFont
                 font.pixelSize: 26
                 Accessible.name: Ui.t("progress_dialog_close")
                 Accessible.onPressAction: page.closeClicked()
+                Keys.onReturnPressed: page.closeClicked()
+                Keys.onEnterPressed: page.closeClicked()
                 onClicked: page.closeClicked()
+                FocusRing {
+                    target: closeButton
+                    shown: closeButton.visualFocus
+                    radius: width / 2
+                }
             }
         }
 
@@ -91,6 +100,7 @@ Rectangle {
                 RowLayout {
                     Layout.fillWidth: true
                     Text {
+                        Accessible.name: text
                         textFormat: Text.PlainText
                         Layout.fillWidth: true
                         Layout.preferredWidth: 1
@@ -109,6 +119,7 @@ Rectangle {
                         Accessible.ignored: true
                     }
                     Text {
+                        Accessible.name: text
                         textFormat: Text.PlainText
                         Layout.fillWidth: true
                         Layout.preferredWidth: 1
@@ -122,6 +133,7 @@ Rectangle {
                 }
 
                 Text {
+                    Accessible.name: text
                     objectName: "termsNotice"
                     Layout.fillWidth: true
                     text: page.notice
@@ -150,6 +162,10 @@ Rectangle {
                     Accessible.ignored: true
                 }
             }
+        }
+        // Tab into the part of the card scrolled away brings it into sight.
+        ScrollKeys {
+            flickable: body
         }
     }
 }

@@ -1,4 +1,5 @@
 #include "app/my_app.h"
+#include "keyboard.h"
 #include "language/translations.h"
 #include "screens/auth_screens/change_password_screen.h"
 #include "screens/auth_screens/email_login_page.h"
@@ -54,6 +55,34 @@ QJsonObject transactions()
         data << QJsonObject{{QStringLiteral("Amount"), QString::number(250 * (i + 1))},
                             {QStringLiteral("creationDate"), QStringLiteral("2026-12-0%1 10:15").arg(i + 1)}};
     return {{QStringLiteral("data"), data}};
+}
+
+QString t(const char *key)
+{
+    return Translations::text(QString::fromLatin1(key));
+}
+
+// A student with four running subscriptions, in this order: Zain (course 135), MTN (134), Zain
+// not active (139) and a free one (101).
+QJsonObject subscribedUser()
+{
+    const auto enrolment = [](const char *type, int course, bool enrolled) {
+        return QJsonObject{{"enrolmentType", type},
+                           {"isEnrolled", enrolled},
+                           {"courseId", course},
+                           {"enrolmentId", course * 10 + 2},
+                           {"status", 1}};
+    };
+    QJsonObject user = signedInUser();
+    QJsonObject info = user.value(QStringLiteral("userInfo")).toObject();
+    QJsonObject data = info.value(QStringLiteral("data")).toObject();
+    data.insert(
+        QStringLiteral("userEnrolment"),
+        QJsonObject{{"data", QJsonArray{enrolment("zain", 135, true), enrolment("mtn", 134, true),
+                                        enrolment("zain", 139, false), enrolment("free", 101, true)}}});
+    info.insert(QStringLiteral("data"), data);
+    user.insert(QStringLiteral("userInfo"), info);
+    return user;
 }
 
 // Every text field below `item` that masks its text.
@@ -413,6 +442,365 @@ private Q_SLOTS:
         qobject_cast<MyAccountPage *>(main->accountTab())->openEntry(QStringLiteral("subscriptions"));
         QTRY_VERIFY(showsText(Translations::text(QStringLiteral("my_subscription_no_subscription"))));
         shoot(QStringLiteral("subscriptions-empty"));
+    }
+
+    // Signed out, from the account tab to a sent PIN without a mouse. Tab reaches the login
+    // button and Enter opens the choice, which holds the keyboard itself; its phone way opens the
+    // phone screen with the keyboard in the number. Tab goes round that screen only, the field
+    // before its button. The number goes by Enter in the field or by the button; the keyboard then
+    // moves to the PIN, where a short PIN is refused (heard as the field's description) and a
+    // whole one goes by Enter.
+    void phoneSignInByKeyboard_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<int>("sendKey");
+        QTest::addColumn<bool>("onButton"); // the key is pressed on the send button, else in the field
+        QTest::newRow("ar-enter-in-field") << QStringLiteral("ar") << int(Qt::Key_Enter) << false;
+        QTest::newRow("en-return-in-field") << QStringLiteral("en") << int(Qt::Key_Return) << false;
+        QTest::newRow("ar-space-on-button") << QStringLiteral("ar") << int(Qt::Key_Space) << true;
+        QTest::newRow("en-return-on-button") << QStringLiteral("en") << int(Qt::Key_Return) << true;
+    }
+    void phoneSignInByKeyboard()
+    {
+        QFETCH(QString, language);
+        QFETCH(int, sendKey);
+        QFETCH(bool, onButton);
+        startWindow(language);
+        m_service->on("POST", QStringLiteral("/auth/is-phone-exist"),
+                      FakeResponse::json(QJsonObject{{QStringLiteral("status"), true}}));
+        m_service->on("POST", QStringLiteral("/auth/phone-login"),
+                      FakeResponse::json(QJsonObject{{QStringLiteral("message"), QStringLiteral("wrong")}}));
+        home(signedOutUser(), 2);
+        QQuickWindow *window = m_harness.window();
+        const Keyboard keys(window);
+        QVERIFY(keys.activate());
+
+        QVERIFY(keys.tabTo(t("my_account_login_button")));
+        QVERIFY(keys.ringShown());
+        keys.press(Qt::Key_Return);
+        QTRY_VERIFY(qobject_cast<SignInChoiceDialog *>(nav().top()));
+        QTRY_COMPARE(spokenRole(keys.focused()), QAccessible::Dialog);
+        QCOMPARE(keys.focusedName(), t("my_account_make_account"));
+        keys.tab();
+        QCOMPARE(keys.focusedName(), t("my_account_make_account_phone"));
+        keys.press(Qt::Key_Enter);
+        QTRY_VERIFY(qobject_cast<PhoneLoginPage *>(nav().top()));
+        auto *phone = qobject_cast<PhoneLoginPage *>(nav().top());
+
+        // The number's field is ready.
+        QTRY_COMPARE(keys.focusedName(), t("phone_login_label_text"));
+        QCOMPARE(spokenRole(keys.focused()), QAccessible::EditableText);
+        QCOMPARE(spokenDescription(keys.focused()), t("phone_login_hint_text"));
+        const QList<QQuickItem *> round = keys.tabWalk(8);
+        QVERIFY2(allInTopRoute(window, round), qPrintable(spokenNames(round).join(QLatin1String(" | "))));
+        QVERIFY2(inOrder(spokenNames(round), {t("phone_login_subscribe"), t("phone_login_label_text")}),
+                 qPrintable(spokenNames(round).join(QLatin1String(" | "))));
+        QVERIFY(keys.tabTo(t("phone_login_label_text"), 8));
+        QVERIFY(keys.ringShown());
+        if (!onButton)
+            shoot(QStringLiteral("keyboard-phone-field"));
+
+        keys.type(QStringLiteral("0912345678"));
+        QCOMPARE(phone->phoneInput(), QStringLiteral("0912345678"));
+        if (onButton) {
+            keys.tab();
+            QCOMPARE(keys.focusedName(), t("phone_login_subscribe"));
+        }
+        m_service->clearRequests();
+        keys.press(Qt::Key(sendKey));
+        QVERIFY(m_service->waitForRequests(1));
+        QCOMPARE(m_service->requests().first().path, QStringLiteral("/api/auth/is-phone-exist"));
+        QCOMPARE(m_service->requests().first().query().queryItemValue(QStringLiteral("phone")),
+                 QStringLiteral("249912345678"));
+
+        // The PIN step: the keyboard moves on to the PIN, and the time left is heard whole.
+        QTRY_VERIFY(phone->pinStepShown());
+        QTRY_COMPARE(keys.focusedName(), t("phone_login_pin_label_text"));
+        QTRY_VERIFY(findItemIf(topRoute(window), [&](QQuickItem *item) {
+            return item->isVisible() && spokenName(item) == t("phone_login_pin_send_after") +
+                                                                QLatin1Char(' ') + phone->timerString();
+        }));
+        const QList<QQuickItem *> pinRound = keys.tabWalk(10);
+        QVERIFY(allInTopRoute(window, pinRound));
+        QVERIFY2(inOrder(spokenNames(pinRound),
+                         {t("phone_login_pin_edit_phone_edit"), t("phone_login_confirm_phone"),
+                          t("phone_login_label_text"), t("phone_login_pin_label_text")}),
+                 qPrintable(spokenNames(pinRound).join(QLatin1String(" | "))));
+        QVERIFY(keys.tabTo(t("phone_login_pin_label_text"), 10));
+
+        m_service->clearRequests();
+        keys.type(QStringLiteral("123"));
+        keys.press(Qt::Key(sendKey == Qt::Key_Space ? Qt::Key_Return : sendKey));
+        QTRY_COMPARE(spokenDescription(keys.focused()), t("phone_login_wrong_pin"));
+        QCOMPARE(m_service->requestCount(), 0);
+        keys.type(QStringLiteral("4"));
+        QCOMPARE(spokenDescription(keys.focused()), t("phone_login_pin_hint_text"));
+        keys.press(Qt::Key_Enter);
+        QVERIFY(m_service->waitForRequests(1));
+        const RecordedRequest login = m_service->requests().first();
+        QCOMPARE(login.path, QStringLiteral("/api/auth/phone-login"));
+        QCOMPARE(login.query().queryItemValue(QStringLiteral("phone")), QStringLiteral("249912345678"));
+        QCOMPARE(login.query().queryItemValue(QStringLiteral("temp_sms_pin_check")), QStringLiteral("1234"));
+        QTRY_VERIFY(qobject_cast<DialogMessage *>(nav().top()));
+    }
+
+    // The e-mail sign-in by keyboard: the address has the keyboard when the screen opens, Tab
+    // goes back arrow, address, password, then the buttons; Enter in the password signs in, or
+    // tells each refused field why, as that field's description.
+    void emailLoginByKeyboard_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("email");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("emailRefused");
+        QTest::addColumn<bool>("passwordRefused");
+        QTest::newRow("ar-both-refused")
+            << QStringLiteral("ar") << QStringLiteral("amna@") << QStringLiteral("short") << true << true;
+        QTest::newRow("en-short-password") << QStringLiteral("en") << QStringLiteral("amna@qiro.test")
+                                           << QStringLiteral("1234567") << false << true;
+        QTest::newRow("ar-sent") << QStringLiteral("ar") << QStringLiteral("amna@qiro.test")
+                                 << QStringLiteral("12345678") << false << false;
+        QTest::newRow("en-bad-address") << QStringLiteral("en") << QStringLiteral("amna.qiro.test")
+                                        << QStringLiteral("12345678") << true << false;
+    }
+    void emailLoginByKeyboard()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, email);
+        QFETCH(QString, password);
+        QFETCH(bool, emailRefused);
+        QFETCH(bool, passwordRefused);
+        startWindow(language);
+        m_service->on("POST", QStringLiteral("/auth/email-login"),
+                      FakeResponse::json(QJsonObject{{QStringLiteral("error_code"), 401}}));
+        home(signedOutUser(), 2);
+        nav().push(new EmailLoginPage(app(), 2), QStringLiteral("email-login"));
+        QQuickWindow *window = m_harness.window();
+        const Keyboard keys(window);
+        QVERIFY(keys.activate());
+
+        const QString address = t("email_login_login_email_address");
+        const QString secret = t("email_login_login_email_password");
+        QTRY_COMPARE(keys.focusedName(), address);
+        QQuickItem *addressField = keys.focused();
+        const QList<QQuickItem *> round = keys.tabWalk(7);
+        QVERIFY(allInTopRoute(window, round));
+        QVERIFY2(inOrder(spokenNames(round),
+                         {t("email_login_login_forget_password"), t("email_login_login_button"),
+                          t("email_login_sign_up_button"), t("back_button"), address}),
+                 qPrintable(spokenNames(round).join(QLatin1String(" | "))));
+        QVERIFY(keys.tabTo(t("back_button"), 7));
+        QVERIFY(keys.ringShown());
+        shoot(QStringLiteral("keyboard-email-back-") + QLatin1String(QTest::currentDataTag()));
+        QVERIFY(keys.tabTo(address, 7));
+
+        keys.type(email);
+        keys.tab();
+        QQuickItem *passwordField = keys.focused();
+        // This Qt tells no name of a masked field: its description carries the label.
+        QCOMPARE(spokenDescription(passwordField), secret);
+        keys.type(password);
+        m_service->clearRequests();
+        keys.press(Qt::Key_Return);
+        if (!emailRefused && !passwordRefused) {
+            QVERIFY(m_service->waitForRequests(1));
+            QCOMPARE(m_service->requests().first().path, QStringLiteral("/api/auth/email-login"));
+            QCOMPARE(m_service->requests().first().query().queryItemValue(QStringLiteral("email"),
+                                                                          QUrl::FullyDecoded),
+                     email);
+            QTRY_VERIFY(qobject_cast<DialogMessage *>(nav().top()));
+            return;
+        }
+        QTRY_COMPARE(spokenDescription(addressField),
+                     emailRefused ? t("email_login_login_email_address_validate") : QString());
+        QCOMPARE(spokenDescription(passwordField),
+                 passwordRefused
+                     ? secret + QStringLiteral(": ") + t("email_login_login_email_password_validate")
+                     : secret);
+        QCOMPARE(m_service->requestCount(), 0);
+        // Typing in the field clears what it was told.
+        keys.type(QStringLiteral("9"));
+        QCOMPARE(spokenDescription(passwordField), secret);
+    }
+
+    // The account tab's entries by keyboard: Tab reaches the first, Tab and Shift+Tab, the arrow
+    // keys, Home and End move among them with a ring, and Enter, Return or Space opens one; when
+    // what it opened closes (Escape), the keyboard is back on that entry.
+    void accountEntriesByKeyboard_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QList<int>>("moves");
+        QTest::addColumn<int>("openKey");
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<QString>("route");
+        QTest::newRow("ar-tab") << QStringLiteral("ar") << QList<int>{Qt::Key_Tab} << int(Qt::Key_Return)
+                                << QStringLiteral("my_subscription") << QStringLiteral("my-subscription");
+        QTest::newRow("en-arrows") << QStringLiteral("en")
+                                   << QList<int>{Qt::Key_Down, Qt::Key_Down, Qt::Key_Down, Qt::Key_Up}
+                                   << int(Qt::Key_Enter) << QStringLiteral("my_account_how_to_subscription")
+                                   << QStringLiteral("how-to-subscribe");
+        QTest::newRow("ar-end") << QStringLiteral("ar") << QList<int>{Qt::Key_End} << int(Qt::Key_Space)
+                                << QStringLiteral("my_account_sign_out") << QStringLiteral("sign-out");
+        QTest::newRow("en-end-back-tab")
+            << QStringLiteral("en") << QList<int>{Qt::Key_End, Qt::Key_Backtab} << int(Qt::Key_Return)
+            << QStringLiteral("my_account_help") << QStringLiteral("help");
+        QTest::newRow("ar-home") << QStringLiteral("ar")
+                                 << QList<int>{Qt::Key_Down, Qt::Key_Down, Qt::Key_Home} << int(Qt::Key_Enter)
+                                 << QStringLiteral("my_account_edit_profile") << QStringLiteral("profile");
+        QTest::newRow("en-up-at-the-top")
+            << QStringLiteral("en") << QList<int>{Qt::Key_Up} << int(Qt::Key_Space)
+            << QStringLiteral("my_account_edit_profile") << QStringLiteral("profile");
+        QTest::newRow("ar-down-at-the-end")
+            << QStringLiteral("ar") << QList<int>{Qt::Key_End, Qt::Key_Down} << int(Qt::Key_Return)
+            << QStringLiteral("my_account_sign_out") << QStringLiteral("sign-out");
+    }
+    void accountEntriesByKeyboard()
+    {
+        QFETCH(QString, language);
+        QFETCH(QList<int>, moves);
+        QFETCH(int, openKey);
+        QFETCH(QString, entry);
+        QFETCH(QString, route);
+        startWindow(language);
+        registerScreenRoutes(app().routes());
+        saveAuthToken(QStringLiteral("tok"));
+        m_service->on("GET", QStringLiteral("/auth/user"), FakeResponse::json(signedInUser()));
+        home(signedInUser(), 2);
+        const Keyboard keys(m_harness.window());
+        QVERIFY(keys.activate());
+
+        QVERIFY(keys.tabTo(t("my_account_edit_profile"), 200));
+        QCOMPARE(spokenRole(keys.focused()), QAccessible::ListItem);
+        for (const int key : moves) {
+            if (key == Qt::Key_Backtab)
+                keys.backTab();
+            else
+                keys.press(Qt::Key(key));
+        }
+        const QString name = Translations::text(entry);
+        QCOMPARE(keys.focusedName(), name);
+        QCOMPARE(spokenRole(keys.focused()), QAccessible::ListItem);
+        QVERIFY(keys.ringShown());
+        shoot(QStringLiteral("keyboard-menu-") + QLatin1String(QTest::currentDataTag()));
+        keys.press(Qt::Key(openKey));
+        QTRY_COMPARE(nav().routeNames().constLast(), route);
+        keys.press(Qt::Key_Escape);
+        QTRY_COMPARE(nav().routeNames(), QStringList({"loading-screen"}));
+        QTRY_COMPARE(keys.focusedName(), name);
+    }
+
+    // The wallet's transactions by keyboard: one stop for Tab after the refresh logo and the top-up
+    // button; there each row is heard whole, and the arrow keys go from row to row, the list
+    // scrolling to keep the row in sight.
+    void walletTransactionsByKeyboard_data() { languages_data(); }
+    void walletTransactionsByKeyboard()
+    {
+        QFETCH(QString, language);
+        startWindow(language);
+        saveAuthToken(QStringLiteral("tok"));
+        m_service->on("GET", QStringLiteral("/auth/user"), FakeResponse::json(signedInUser()));
+        auto *main = home(signedInUser(), 1);
+        auto *wallet = qobject_cast<WalletPage *>(main->walletTab());
+        QTRY_COMPARE(wallet->viewState(), LoadStatus::Loaded);
+        const Keyboard keys(m_harness.window());
+        QVERIFY(keys.activate());
+
+        const auto row = [](int i) {
+            return t("wallet_deposit") +
+                   QStringLiteral(", 2026-12-0%1 10:15, %2 ").arg(i + 1).arg(250 * (i + 1)) +
+                   t("wallet_balance_SDG");
+        };
+        QVERIFY(keys.tabTo(t("wallet_refresh"), 200));
+        const QList<QQuickItem *> next = keys.tabWalk(2);
+        QCOMPARE(spokenNames(next), QStringList({t("charging_wallet"), row(0)}));
+        QCOMPARE(spokenRole(keys.focused()), QAccessible::StaticText);
+        QVERIFY(keys.ringShown());
+        shoot(QStringLiteral("keyboard-wallet-row"));
+        QQuickItem *list = keys.focused()->parentItem()->parentItem();
+        for (int i = 1; i < 6; ++i) {
+            keys.press(Qt::Key_Down);
+            QCOMPARE(keys.focusedName(), row(i));
+            QVERIFY(keys.ringShown());
+            const QRectF shown = list->mapRectToScene(QRectF(0, 0, list->width(), list->height()));
+            QQuickItem *focused = keys.focused();
+            QTRY_VERIFY(
+                shown.adjusted(-1, -1, 1, 1)
+                    .contains(focused->mapRectToScene(QRectF(0, 0, focused->width(), focused->height()))));
+        }
+        keys.press(Qt::Key_Down);
+        QCOMPARE(keys.focusedName(), row(5));
+        keys.press(Qt::Key_Up);
+        QCOMPARE(keys.focusedName(), row(4));
+        keys.tab();
+        QVERIFY(!keys.focusedName().startsWith(t("wallet_deposit")));
+    }
+
+    // The subscriptions by keyboard: one stop for Tab, at the first card's cancel button; the
+    // arrow keys, Home and End go from card to card. Enter opens the question, which holds the
+    // keyboard itself so that a hasty Enter cancels nothing; Tab then Enter on "yes" cancels the
+    // card the keyboard was on.
+    void subscriptionsByKeyboard_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QList<int>>("moves");
+        QTest::addColumn<QString>("cancellation");
+        QTest::newRow("ar-first") << QStringLiteral("ar") << QList<int>{}
+                                  << QStringLiteral("/api/course/135/Subscription/1352/zain/un-subscribe");
+        QTest::newRow("en-down") << QStringLiteral("en") << QList<int>{Qt::Key_Down}
+                                 << QStringLiteral("/api/course/134/Subscription/1342/mtn/un-subscribe");
+        QTest::newRow("ar-end-up") << QStringLiteral("ar") << QList<int>{Qt::Key_End, Qt::Key_Up}
+                                   << QStringLiteral("/api/course/139/Subscription/1392/zain/un-subscribe");
+        QTest::newRow("en-down-home")
+            << QStringLiteral("en") << QList<int>{Qt::Key_Down, Qt::Key_Down, Qt::Key_Home}
+            << QStringLiteral("/api/course/135/Subscription/1352/zain/un-subscribe");
+    }
+    void subscriptionsByKeyboard()
+    {
+        QFETCH(QString, language);
+        QFETCH(QList<int>, moves);
+        QFETCH(QString, cancellation);
+        startWindow(language);
+        registerScreenRoutes(app().routes());
+        saveAuthToken(QStringLiteral("tok"));
+        m_service->on("POST", cancellation.mid(int(qstrlen(FakeService::kApiPrefix))),
+                      FakeResponse::json(QJsonObject{}));
+        auto *main = home(subscribedUser(), 2);
+        qobject_cast<MyAccountPage *>(main->accountTab())->openEntry(QStringLiteral("subscriptions"));
+        QTRY_VERIFY(qobject_cast<MySubscriptionPage *>(nav().top()));
+        QQuickWindow *window = m_harness.window();
+        const Keyboard keys(window);
+        QVERIFY(keys.activate());
+
+        const QString cancel = t("my_subscription_un_subscribe");
+        QTRY_COMPARE(keys.focusedName(), cancel + QStringLiteral(", ") + t("zain"));
+        QCOMPARE(spokenDescription(keys.focused()), t("my_subscription_status_active"));
+        QVERIFY(!keys.ringShown());
+        // The other cards are reached by the arrows, not by Tab.
+        const QList<QQuickItem *> round = keys.tabWalk(4);
+        QVERIFY(allInTopRoute(window, round));
+        QVERIFY(!spokenNames(round).contains(cancel + QStringLiteral(", ") + t("mtn")));
+
+        QVERIFY(keys.tabTo(cancel + QStringLiteral(", ") + t("zain"), 4));
+        for (const int key : moves)
+            keys.press(Qt::Key(key));
+        QVERIFY(keys.focusedName().startsWith(cancel));
+        if (!moves.isEmpty()) {
+            QVERIFY(keys.ringShown());
+            shoot(QStringLiteral("keyboard-subscriptions-") + QLatin1String(QTest::currentDataTag()));
+        }
+        keys.press(Qt::Key_Enter);
+        QTRY_VERIFY(qobject_cast<UnsubscribeConfirmDialog *>(nav().top()));
+        QTRY_COMPARE(spokenRole(keys.focused()), QAccessible::Dialog);
+        QCOMPARE(keys.focusedName(), t("my_subscription_un_subscribe_msg"));
+        // "Yes" would open the waiting dialog at once.
+        m_service->clearRequests();
+        keys.press(Qt::Key_Return);
+        QVERIFY(qobject_cast<UnsubscribeConfirmDialog *>(nav().top()));
+        keys.tab();
+        QCOMPARE(keys.focusedName(), t("my_subscription_un_subscribe_yes"));
+        keys.press(Qt::Key_Return);
+        QVERIFY(m_service->waitForRequests(1));
+        QCOMPARE(m_service->requests().first().path, cancellation);
     }
 
     void signedIn_data() { languages_data(); }

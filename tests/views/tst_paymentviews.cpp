@@ -1,5 +1,7 @@
 #include "app/my_app.h"
 #include "app/navigator.h"
+#include "keyboard.h"
+#include "language/translations.h"
 #include "platform/desktop_services.h"
 #include "platform/window_control.h"
 #include "screens/course_info_screen.h"
@@ -24,6 +26,7 @@
 #include <QQuickWindow>
 #include <QScopeGuard>
 #include <QTest>
+#include <algorithm>
 
 using namespace qiro;
 using namespace qiro::test;
@@ -76,6 +79,21 @@ public:
     void minimise() override {}
     void restoreAndRaise() override {}
 };
+
+QString t(const char *key)
+{
+    return Translations::text(QString::fromLatin1(key));
+}
+
+// A plan's row as a screen reader hears it: its length, then its price.
+QString planName(const char *channel, int days, int cost)
+{
+    return QStringLiteral("%1 %2, %3 %4")
+        .arg(days)
+        .arg(Translations::text(QLatin1String(channel) + QLatin1String("_subscription_day")))
+        .arg(cost)
+        .arg(Translations::text(QLatin1String(channel) + QLatin1String("_subscription_currency")));
+}
 
 QString mtnPath(const char *step)
 {
@@ -465,6 +483,227 @@ private Q_SLOTS:
             return;
         }
         shoot(code == 601 ? QStringLiteral("mtn-wrong-sim") : QStringLiteral("mtn-refused"));
+    }
+
+    // The chooser and a plan sheet by keyboard. The first method has the keyboard once the
+    // methods show, without a ring (no key was pressed); Tab, Shift+Tab, the arrow keys and End reach a
+    // method with a ring, and Enter, Return or Space opens it. The sheet's first plan has the keyboard; the
+    // keys reach a plan and open its payment screen. Closing each (Escape, or the free enrolment's "cancel")
+    // brings the keyboard back to what opened it.
+    void chooserAndPlanByKeyboard_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QList<int>>("methodMoves");
+        QTest::addColumn<QList<int>>("planMoves");
+        QTest::addColumn<int>("openKey");
+        QTest::addColumn<QString>("channel");
+        QTest::addColumn<int>("days");
+        QTest::newRow("ar-down-down-mbok-down")
+            << QStringLiteral("ar") << QList<int>{Qt::Key_Down, Qt::Key_Down} << QList<int>{Qt::Key_Down}
+            << int(Qt::Key_Return) << QStringLiteral("mbok") << 90;
+        QTest::newRow("en-tab-zain") << QStringLiteral("en") << QList<int>{Qt::Key_Tab} << QList<int>{}
+                                     << int(Qt::Key_Enter) << QStringLiteral("zain") << 30;
+        QTest::newRow("ar-end-back-tab-zain")
+            << QStringLiteral("ar") << QList<int>{Qt::Key_End, Qt::Key_Backtab} << QList<int>{}
+            << int(Qt::Key_Space) << QStringLiteral("zain") << 30;
+        QTest::newRow("en-end-mbok-end-up-down") << QStringLiteral("en") << QList<int>{Qt::Key_End}
+                                                 << QList<int>{Qt::Key_End, Qt::Key_Up, Qt::Key_Down}
+                                                 << int(Qt::Key_Space) << QStringLiteral("mbok") << 90;
+        QTest::newRow("ar-mbok-home")
+            << QStringLiteral("ar") << QList<int>{Qt::Key_End} << QList<int>{Qt::Key_Down, Qt::Key_Home}
+            << int(Qt::Key_Return) << QStringLiteral("mbok") << 30;
+        QTest::newRow("en-free") << QStringLiteral("en") << QList<int>{Qt::Key_Up} << QList<int>{}
+                                 << int(Qt::Key_Return) << QStringLiteral("free") << 3;
+    }
+    void chooserAndPlanByKeyboard()
+    {
+        QFETCH(QString, language);
+        QFETCH(QList<int>, methodMoves);
+        QFETCH(QList<int>, planMoves);
+        QFETCH(int, openKey);
+        QFETCH(QString, channel);
+        QFETCH(int, days);
+        m_language = language;
+        m_harness.start(language, QSize(1366, 768));
+        QQuickWindow *window = m_harness.window();
+        const Keyboard keys(window);
+        QVERIFY(keys.activate());
+        QVERIFY(openChooser(401));
+        const auto press = [&keys](const QList<int> &moves) {
+            for (const int key : moves) {
+                if (key == Qt::Key_Backtab)
+                    keys.backTab();
+                else
+                    keys.press(Qt::Key(key));
+            }
+        };
+
+        // Free, Zain, mBok.
+        QTRY_COMPARE(keys.focusedName(), t("free_subscription"));
+        QCOMPARE(spokenRole(keys.focused()), QAccessible::ListItem);
+        QVERIFY(spokenDescription(keys.focused()).startsWith(t("free_subscription_msg")));
+        QVERIFY(!keys.ringShown());
+        press(methodMoves);
+        const QString method =
+            channel == QLatin1String("free") ? t("free_subscription") : Translations::text(channel);
+        QCOMPARE(keys.focusedName(), method);
+        QCOMPARE(keys.ringShown(), !methodMoves.isEmpty());
+        shoot(QStringLiteral("keyboard-chooser-") + QLatin1String(QTest::currentDataTag()));
+        keys.press(Qt::Key(openKey));
+
+        if (channel == QLatin1String("free")) {
+            QVERIFY(waitForTop<FreeEnrolmentDialog>());
+            QTRY_COMPARE(keys.focusedName(), t("cancel"));
+            QQuickItem *dialog = findItemIf(
+                topRoute(window), [](QQuickItem *item) { return spokenRole(item) == QAccessible::Dialog; });
+            QVERIFY(dialog && dialog->isAncestorOf(keys.focused()));
+            QCOMPARE(spokenName(dialog), t("free_subscription_msg") + QStringLiteral(" 3 ") + t("day"));
+            keys.press(Qt::Key_Return);
+            QVERIFY(waitForTop<SubscriptionPage>());
+            QTRY_COMPARE(keys.focusedName(), method);
+            return;
+        }
+
+        QVERIFY(waitForTop<PlanSheet>());
+        const QByteArray word = channel.toLatin1();
+        const QString firstPlan =
+            channel == QLatin1String("mbok") ? planName(word, 30, 900) : planName(word, 30, 1000);
+        QTRY_COMPARE(keys.focusedName(), firstPlan);
+        press(planMoves);
+        const QString plan = days == 90 ? planName(word, 90, 2500) : firstPlan;
+        QCOMPARE(keys.focusedName(), plan);
+        if (!planMoves.isEmpty()) {
+            QVERIFY(keys.ringShown());
+            shoot(QStringLiteral("keyboard-sheet-") + QLatin1String(QTest::currentDataTag()));
+        }
+        keys.press(Qt::Key(openKey));
+
+        if (channel == QLatin1String("mbok")) {
+            auto *payment = waitForTop<MbokPaymentPage>();
+            QVERIFY(payment);
+            QTRY_COMPARE(payment->status(), LoadStatus::Loaded);
+            const QVariantList summary = payment->summary();
+            QVERIFY(std::any_of(summary.cbegin(), summary.cend(), [days](const QVariant &row) {
+                return row.toMap().value(QStringLiteral("labelKey")) ==
+                           QLatin1String("mbok_subscription_Duration") &&
+                       row.toMap().value(QStringLiteral("value")).toString() == QString::number(days);
+            }));
+        } else {
+            auto *payment = waitForTop<PinPaymentPage>();
+            QVERIFY(payment);
+            QVERIFY(payment->planLength().startsWith(QString::number(days)));
+            QTRY_COMPARE(keys.focusedName(), t("zain_label_text"));
+        }
+        keys.press(Qt::Key_Escape);
+        QVERIFY(waitForTop<PlanSheet>());
+        QTRY_COMPARE(keys.focusedName(), plan);
+        keys.press(Qt::Key_Escape);
+        QVERIFY(waitForTop<SubscriptionPage>());
+        QTRY_COMPARE(keys.focusedName(), method);
+    }
+
+    // An operator's payment by keyboard, from its sheet: Enter on the plan opens the card with the
+    // keyboard in the number; Enter there sends it. Zain and Sudani then move the keyboard to the
+    // PIN, which Enter confirms; MTN has no PIN, Enter in its number confirms it.
+    void paymentByKeyboard_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QString>("channel");
+        for (const char *language : {"ar", "en"}) {
+            for (const char *channel : {"zain", "spay", "mtn"})
+                QTest::addRow("%s-%s", language, channel)
+                    << QString::fromLatin1(language) << QString::fromLatin1(channel);
+        }
+    }
+    void paymentByKeyboard()
+    {
+        QFETCH(QString, language);
+        QFETCH(QString, channel);
+        m_language = language;
+        m_harness.start(language, QSize(1366, 768));
+        QQuickWindow *window = m_harness.window();
+        const Keyboard keys(window);
+        QVERIFY(keys.activate());
+        nav().pushAndRemoveAll(
+            new NavigationHomeScreen(app(), RequestResult::fromJson(courseListAnswer(3)), student(), 0),
+            QStringLiteral("loading-screen"));
+        // Zain for the signed-in student, whose own number is locked; the others for a student
+        // who types one.
+        const bool zain = channel == QLatin1String("zain");
+        const bool mtn = channel == QLatin1String("mtn");
+        const int plan = zain ? 1023 : mtn ? 1025 : 1024;
+        const QString base = QStringLiteral("/course/%1/Subscription/%2/").arg(kCourse).arg(plan) +
+                             (channel == QLatin1String("spay") ? QStringLiteral("sudani") : channel);
+        if (mtn) {
+            m_service->on("GET", base + QStringLiteral("/initpayment"),
+                          FakeResponse::json(QJsonObject{
+                              {"responseCode", 0}, {"transactionDetails", QJsonObject{{"id", 7300001}}}}));
+            m_service->on("POST", base + QStringLiteral("/validate-payment"),
+                          FakeResponse::json(QJsonObject{{"mtn_data", QJsonObject{{"responseCode", 602}}}}));
+        } else {
+            m_service->on(
+                "POST", base + QStringLiteral("/initpayment"),
+                FakeResponse::json(zain ? QJsonObject{{"error_code", 0}, {"subscribe_request_id", 7300001}}
+                                        : QJsonObject{{"responseCode", 1}, {"requestId", 7300001}}));
+            m_service->on(
+                "POST", base + QStringLiteral("/confirm-payment"),
+                FakeResponse::json(zain ? QJsonObject{{"zain_data", QJsonObject{{"error_code", 110}}}}
+                                        : QJsonObject{{"spay_data", QJsonObject{{"status", false},
+                                                                                {"responseCode", 105}}}}));
+        }
+        const PaymentChannel::Value which = zain  ? PaymentChannel::Zain
+                                            : mtn ? PaymentChannel::Mtn
+                                                  : PaymentChannel::Sudani;
+        PlanSheet *sheet = PlanSheet::make(app(), which, kCourse, QStringLiteral("الفيزياء 1 - Physics"),
+                                           {EnrolmentListData{plan, channel, 30, 1000, 1, zain}},
+                                           zain ? QJsonValue(student()) : QJsonValue(signedOutUser()), false);
+        QVERIFY(sheet);
+        nav().push(sheet, QStringLiteral("plan-sheet"));
+        const QByteArray word = channel.toLatin1();
+        QTRY_COMPARE(keys.focusedName(), planName(word, 30, 1000));
+        m_service->clearRequests();
+        keys.press(Qt::Key_Return);
+
+        const QString number = Translations::text(channel + QStringLiteral("_label_text"));
+        QTRY_COMPARE(keys.focusedName(), number);
+        QCOMPARE(spokenRole(keys.focused()), QAccessible::EditableText);
+        if (mtn) {
+            QVERIFY(m_service->waitForRequests(1));
+            m_service->clearRequests();
+        }
+        // A Sudani number begins with 1, an MTN one with 9.
+        if (!zain)
+            keys.type(mtn ? QStringLiteral("0921234567") : QStringLiteral("0123456789"));
+        keys.press(Qt::Key_Enter);
+        QVERIFY(m_service->waitForRequests(1));
+        const RecordedRequest sent = m_service->requests().first();
+        if (mtn) {
+            QCOMPARE(sent.path, QStringLiteral("/api") + base + QStringLiteral("/validate-payment"));
+            QCOMPARE(sent.query().queryItemValue(QStringLiteral("phone_number")),
+                     QStringLiteral("249921234567"));
+            QVERIFY(waitForTop<DialogMessage>());
+            return;
+        }
+        QCOMPARE(sent.path, QStringLiteral("/api") + base + QStringLiteral("/initpayment"));
+        QVERIFY(
+            sent.query().queryItemValue(QStringLiteral("phone")).endsWith(zain ? "911111111" : "123456789"));
+
+        const QString pin = Translations::text(channel + QStringLiteral("_pin_label_text"));
+        QTRY_COMPARE(keys.focusedName(), pin);
+        // Round the card to the PIN again: a ring now, for the picture.
+        keys.tab();
+        QVERIFY(keys.tabTo(pin, 8));
+        QVERIFY(keys.ringShown());
+        shoot(QStringLiteral("keyboard-pin-") + channel);
+        m_service->clearRequests();
+        keys.type(QStringLiteral("4321"));
+        keys.press(Qt::Key_Return);
+        QVERIFY(m_service->waitForRequests(1));
+        const RecordedRequest confirmed = m_service->requests().first();
+        QCOMPARE(confirmed.path, QStringLiteral("/api") + base + QStringLiteral("/confirm-payment"));
+        QCOMPARE(confirmed.query().queryItemValue(zain ? QStringLiteral("otp") : QStringLiteral("pin_code")),
+                 QStringLiteral("4321"));
+        QVERIFY(waitForTop<DialogMessage>());
     }
 
     // The card the operators' payment screens are drawn on, with a signed-in student's number.

@@ -22,6 +22,7 @@ Rectangle {
     }
 
     Flickable {
+        id: body
         anchors.top: header.bottom
         anchors.left: parent.left
         anchors.right: parent.right
@@ -41,6 +42,8 @@ Rectangle {
                 Layout.fillWidth: true
                 password: true
                 label: Ui.t("change_password_old_label_text")
+                // The form's first field has the keyboard when the screen opens.
+                input.focus: true
                 hint: Ui.t("change_password_old_hint_text")
                 errorText: Ui.t("email_signup_signup_email_password_validate")
                 showError: !view.screen.oldAccepted
@@ -73,6 +76,10 @@ Rectangle {
                 onClicked: view.screen.submit()
             }
         }
+    }
+
+    ScrollKeys {
+        flickable: body
     }
 
     Rectangle {

@@ -14,6 +14,7 @@ AuthBackground {
     onBackClicked: view.screen.closeScreen()
 
     Flickable {
+        id: body
         anchors.fill: parent
         contentHeight: column.implicitHeight + 48
         clip: true
@@ -32,6 +33,7 @@ AuthBackground {
                 source: "qrc:/assets/images/logo.png"
                 sourceSize.width: 600
                 fillMode: Image.PreserveAspectFit
+                Accessible.ignored: true
             }
 
             Rectangle {
@@ -50,6 +52,7 @@ AuthBackground {
                     spacing: 12
 
                     Text {
+                        Accessible.name: text
                         textFormat: Text.PlainText
                         Layout.fillWidth: true
                         text: Ui.t("email_login_login_header")
@@ -61,6 +64,7 @@ AuthBackground {
                         color: "#212121"
                     }
                     Text {
+                        Accessible.name: text
                         textFormat: Text.PlainText
                         Layout.fillWidth: true
                         text: Ui.t("email_login_login_sub_header")
@@ -75,6 +79,8 @@ AuthBackground {
                         filled: false
                         leftToRight: true
                         label: Ui.t("email_login_login_email_address")
+                        // The form's first field has the keyboard when the screen opens.
+                        input.focus: true
                         endIcon: "\ue0be"
                         inputHints: Qt.ImhEmailCharactersOnly
                         errorText: Ui.t("email_login_login_email_address_validate")
@@ -93,12 +99,14 @@ AuthBackground {
                         onEdited: (text) => view.screen.setPasswordInput(text)
                         onAccepted: view.screen.submit()
                     }
-                    Button {
+                    // It has no action yet, for the keyboard and screen readers as for the mouse.
+                    ActionButton {
                         Layout.alignment: Qt.AlignHCenter
                         flat: true
                         text: Ui.t("email_login_login_forget_password")
                         font.family: Ui.fontFamily
                         Material.foreground: Ui.deepOrangeAccent
+                        Accessible.name: text
                     }
                     SpinnerButton {
                         Layout.alignment: Qt.AlignHCenter
@@ -107,6 +115,7 @@ AuthBackground {
                         onClicked: view.screen.submit()
                     }
                     Text {
+                        Accessible.name: text
                         textFormat: Text.PlainText
                         Layout.fillWidth: true
                         text: Ui.t("email_login_or_create_account")
@@ -128,5 +137,8 @@ AuthBackground {
                 }
             }
         }
+    }
+    ScrollKeys {
+        flickable: body
     }
 }

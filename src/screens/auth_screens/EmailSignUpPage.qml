@@ -14,6 +14,7 @@ AuthBackground {
     onBackClicked: view.screen.closeScreen()
 
     Flickable {
+        id: body
         anchors.fill: parent
         contentHeight: column.implicitHeight + 48
         clip: true
@@ -32,6 +33,7 @@ AuthBackground {
                 source: "qrc:/assets/images/logo.png"
                 sourceSize.width: 600
                 fillMode: Image.PreserveAspectFit
+                Accessible.ignored: true
             }
 
             Rectangle {
@@ -50,6 +52,7 @@ AuthBackground {
                     spacing: 12
 
                     Text {
+                        Accessible.name: text
                         textFormat: Text.PlainText
                         Layout.fillWidth: true
                         text: Ui.t("email_signup_signup_header")
@@ -61,6 +64,7 @@ AuthBackground {
                         color: "#212121"
                     }
                     Text {
+                        Accessible.name: text
                         textFormat: Text.PlainText
                         Layout.fillWidth: true
                         text: Ui.t("email_signup_signup_sub_header")
@@ -74,6 +78,8 @@ AuthBackground {
                         Layout.fillWidth: true
                         filled: false
                         label: Ui.t("email_signup_signup_email_full_name")
+                        // The form's first field has the keyboard when the screen opens.
+                        input.focus: true
                         endIcon: "\ue7fd"
                         errorText: Ui.t("email_signup_signup_email_full_name_validate")
                         showError: !view.screen.fullNameAccepted
@@ -134,5 +140,8 @@ AuthBackground {
                 }
             }
         }
+    }
+    ScrollKeys {
+        flickable: body
     }
 }

@@ -6,13 +6,27 @@ import QtQuick.Layouts
 import Qiro
 import Qiro.Core
 
-// Phone sign-in: the number, then the PIN from the SMS, on one screen.
+// Phone sign-in: the number, then the PIN from the SMS, on one screen. The keyboard starts in the
+// field of the step shown and follows the steps: to the PIN field when the SMS is on its way, back
+// to the number when it is to be changed. Enter in the number sends it; Enter in the PIN confirms.
 Rectangle {
     id: view
 
     required property PhoneLoginPageState screen
+    // 1 the number, 0 while it is checked (the number stays in sight), 2 the PIN.
+    readonly property int step: view.screen.pinStepShown ? 2 : view.screen.phoneStepShown ? 1 : 0
 
     color: Ui.background
+
+    // Within this route's focus scope only: a dialog above keeps the keyboard.
+    function placeFocus() {
+        if (view.step === 2)
+            pinField.input.focus = true
+        else
+            phoneField.input.focus = true
+    }
+    onStepChanged: placeFocus()
+    Component.onCompleted: placeFocus()
 
     PageHeader {
         id: header
@@ -24,6 +38,7 @@ Rectangle {
     }
 
     Flickable {
+        id: body
         anchors.top: header.bottom
         anchors.left: parent.left
         anchors.right: parent.right
@@ -40,6 +55,7 @@ Rectangle {
             spacing: 16
 
             Text {
+                Accessible.name: text
                 textFormat: Text.PlainText
                 Layout.fillWidth: true
                 visible: view.screen.phoneStepShown
@@ -51,6 +67,7 @@ Rectangle {
                 color: "#424242"
             }
             Text {
+                Accessible.name: text
                 textFormat: Text.PlainText
                 Layout.fillWidth: true
                 visible: view.screen.pinStepShown
@@ -67,6 +84,8 @@ Rectangle {
                 Layout.alignment: Qt.AlignHCenter
                 visible: view.screen.checking
                 spacing: 6
+                Accessible.role: Accessible.ProgressBar
+                Accessible.name: Ui.t("progress_dialog_working")
                 Repeater {
                     model: 5
                     Rectangle {
@@ -90,6 +109,7 @@ Rectangle {
             }
 
             FormField {
+                id: phoneField
                 Layout.fillWidth: true
                 label: Ui.t("phone_login_label_text")
                 hint: Ui.t("phone_login_hint_text")
@@ -102,6 +122,7 @@ Rectangle {
             }
 
             FormField {
+                id: pinField
                 Layout.fillWidth: true
                 visible: view.screen.pinStepShown
                 label: Ui.t("phone_login_pin_label_text")
@@ -124,7 +145,9 @@ Rectangle {
                     font.family: Ui.iconFont
                     font.pixelSize: 22
                     color: "#757575"
+                    Accessible.ignored: true
                 }
+                // With the time left: a screen reader hears the sentence whole.
                 Text {
                     textFormat: Text.PlainText
                     Layout.fillWidth: true
@@ -133,13 +156,16 @@ Rectangle {
                     font.family: Ui.fontFamily
                     font.pixelSize: 14
                     color: "#616161"
+                    Accessible.name: text + " " + view.screen.timerString
                 }
+                // Drawn as a text button that never acts; the sentence before it tells its time.
                 Button {
                     flat: true
                     enabled: false
                     text: view.screen.timerString
                     font.family: Ui.fontFamily
                     font.pixelSize: 16
+                    Accessible.ignored: true
                 }
             }
 
@@ -160,8 +186,10 @@ Rectangle {
                     font.family: Ui.iconFont
                     font.pixelSize: 22
                     color: "#757575"
+                    Accessible.ignored: true
                 }
                 Text {
+                    Accessible.name: text
                     textFormat: Text.PlainText
                     Layout.fillWidth: true
                     text: Ui.t("phone_login_pin_edit_phone")
@@ -170,12 +198,14 @@ Rectangle {
                     font.pixelSize: 14
                     color: "#616161"
                 }
-                Button {
+                ActionButton {
                     flat: true
                     text: Ui.t("phone_login_pin_edit_phone_edit")
                     font.family: Ui.fontFamily
                     font.pixelSize: 16
                     Material.foreground: Ui.deepOrangeAccent
+                    Accessible.name: text
+                    Accessible.description: Ui.t("phone_login_pin_edit_phone")
                     onClicked: view.screen.editPhone()
                 }
             }
@@ -201,7 +231,11 @@ Rectangle {
                 source: "qrc:/assets/images/logo.png"
                 sourceSize.width: 160
                 fillMode: Image.PreserveAspectFit
+                Accessible.ignored: true
             }
         }
+    }
+    ScrollKeys {
+        flickable: body
     }
 }

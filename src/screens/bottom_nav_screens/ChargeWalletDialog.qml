@@ -5,11 +5,16 @@ import QtQuick.Layouts
 import Qiro
 import Qiro.Core
 
-// Ways to top up the wallet: mBok.
+// Ways to top up the wallet: mBok. The dialog itself takes the keyboard when it opens; Tab goes
+// on to its close icon and its option.
 Rectangle {
     id: view
 
     required property ChargeWalletDialogState screen
+
+    focus: true
+    Accessible.role: Accessible.Dialog
+    Accessible.name: Ui.t("wallet_charge_wallet_using")
 
     width: Math.min(440, (Window.window ? Window.window.width : 800) - 48)
     height: content.implicitHeight + 32
@@ -27,6 +32,7 @@ Rectangle {
         RowLayout {
             Layout.fillWidth: true
             Text {
+                Accessible.name: text
                 textFormat: Text.PlainText
                 Layout.fillWidth: true
                 text: Ui.t("wallet_charge_wallet_using")
@@ -42,18 +48,34 @@ Rectangle {
                 font.family: Ui.iconFont
                 font.pixelSize: 24
                 color: "#424242"
-                MouseArea {
+                Accessible.ignored: true
+                Pressable {
                     anchors.fill: parent
                     anchors.margins: -8
-                    cursorShape: Qt.PointingHandCursor
+                    text: Ui.t("progress_dialog_close")
+                    focusRadius: width / 2
                     onClicked: view.screen.closeScreen()
+                    HoverHandler {
+                        cursorShape: Qt.PointingHandCursor
+                    }
                 }
             }
         }
         ItemDelegate {
+            id: mbokOption
             Layout.fillWidth: true
             height: 66
+            text: Ui.t("wallet_charge_wallet_using_mbok")
+            focusPolicy: Qt.StrongFocus
+            Accessible.name: text
+            Accessible.onPressAction: view.screen.openMbokGuide()
+            Keys.onReturnPressed: view.screen.openMbokGuide()
+            Keys.onEnterPressed: view.screen.openMbokGuide()
             onClicked: view.screen.openMbokGuide()
+            FocusRing {
+                target: mbokOption
+                shown: mbokOption.visualFocus
+            }
             contentItem: RowLayout {
                 spacing: 12
                 Image {
@@ -63,11 +85,14 @@ Rectangle {
                     sourceSize.width: 100
                     sourceSize.height: 100
                     fillMode: Image.PreserveAspectFit
+                    Accessible.ignored: true
                 }
+                // The option is named by it.
                 Text {
                     textFormat: Text.PlainText
                     Layout.fillWidth: true
-                    text: Ui.t("wallet_charge_wallet_using_mbok")
+                    Accessible.ignored: true
+                    text: mbokOption.text
                     horizontalAlignment: Text.AlignLeft
                     font.family: Ui.fontFamily
                     font.pixelSize: 16

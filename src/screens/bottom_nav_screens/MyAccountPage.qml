@@ -3,10 +3,13 @@ import QtQuick
 import QtQuick.Window
 import QtQuick.Controls
 import QtQuick.Layouts
+import QtQuick.Templates as T
 import Qiro
 import Qiro.Core
 
-// The account tab: the user card and the menu card side by side.
+// The account tab: the user card and the menu card side by side. Each menu entry is a stop for
+// Tab; the arrow keys, Home and End also move through the entries, and Enter, Return or Space
+// opens one.
 Rectangle {
     id: view
 
@@ -61,6 +64,7 @@ Rectangle {
                     }
                 }
                 Text {
+                    Accessible.name: text
                     textFormat: Text.PlainText
                     Layout.fillWidth: true
                     text: view.fullName !== "" ? view.fullName : Ui.t("my_account_no_username")
@@ -72,6 +76,7 @@ Rectangle {
                     color: "#212121"
                 }
                 Text {
+                    Accessible.name: text
                     textFormat: Text.PlainText
                     Layout.fillWidth: true
                     text: view.phoneNumber !== "" ? view.phoneNumber : Ui.t("my_account_no_phone_number")
@@ -84,6 +89,7 @@ Rectangle {
                     color: Ui.accent
                 }
                 Text {
+                    Accessible.name: text
                     textFormat: Text.PlainText
                     Layout.fillWidth: true
                     text: view.email !== "" ? view.email : Ui.t("my_account_no_email")
@@ -123,6 +129,27 @@ Rectangle {
                 anchors.margins: 12
                 clip: true
                 model: view.menuEntries
+                // The keys below move the entries' focus; the list's own would move it unseen.
+                keyNavigationEnabled: false
+
+                // To the entry `index`, as a key brought it there (its ring shows).
+                // Past either end the keyboard stays where it is, and its ring shows.
+                function focusEntry(index, from) {
+                    if (index < 0 || index >= menu.count) {
+                        from.focusReason = Qt.TabFocusReason
+                        return
+                    }
+                    // The view makes its current row at once, where a row out of sight may not be
+                    // there yet, and gives it the keyboard itself, for no key of its own: the ring
+                    // is asked for after.
+                    menu.currentIndex = index
+                    menu.positionViewAtIndex(index, ListView.Contain)
+                    if (menu.currentItem)
+                        menu.currentItem.forceActiveFocus(Qt.TabFocusReason)
+                    const now = menu.Window.activeFocusItem as T.Control
+                    if (now)
+                        now.focusReason = Qt.TabFocusReason
+                }
                 ScrollBar.vertical: ScrollBar {
                     policy: ScrollBar.AlwaysOn
                     interactive: true
@@ -140,9 +167,39 @@ Rectangle {
                 delegate: ItemDelegate {
                     id: entry
                     required property var modelData
+                    required property int index
                     width: menu.width - 16
                     height: 56
-                    onClicked: view.page.openEntry(modelData.id)
+                    text: Ui.t(entry.modelData.titleKey)
+                    focusPolicy: Qt.StrongFocus
+                    Accessible.name: text
+                    Accessible.onPressAction: entry.open()
+                    Keys.onReturnPressed: entry.open()
+                    Keys.onEnterPressed: entry.open()
+                    Keys.onUpPressed: menu.focusEntry(entry.index - 1, entry)
+                    Keys.onDownPressed: menu.focusEntry(entry.index + 1, entry)
+                    Keys.onPressed: (event) => {
+                        if (event.key === Qt.Key_Home)
+                            menu.focusEntry(0, entry)
+                        else if (event.key === Qt.Key_End)
+                            menu.focusEntry(menu.count - 1, entry)
+                        else
+                            return
+                        event.accepted = true
+                    }
+                    onActiveFocusChanged: if (activeFocus) menu.currentIndex = entry.index
+                    onClicked: entry.open()
+
+                    function open() {
+                        view.page.openEntry(entry.modelData.id)
+                    }
+
+                    // Inside the row: the list clips what lies beyond it.
+                    FocusRing {
+                        target: entry
+                        shown: entry.visualFocus
+                        anchors.margins: 2
+                    }
                     contentItem: RowLayout {
                         spacing: 12
                         Text {
@@ -151,16 +208,19 @@ Rectangle {
                             font.family: Ui.iconFont
                             font.pixelSize: 24
                             color: entry.modelData.danger ? Ui.error : Ui.darkGreyBlue
+                            Accessible.ignored: true
                         }
+                        // The entry itself is named by it.
                         Text {
                             textFormat: Text.PlainText
                             Layout.fillWidth: true
-                            text: Ui.t(entry.modelData.titleKey)
+                            text: entry.text
                             elide: Text.ElideRight
                             horizontalAlignment: Text.AlignLeft
                             font.family: Ui.fontFamily
                             font.pixelSize: 16
                             color: entry.modelData.danger ? Ui.error : "#212121"
+                            Accessible.ignored: true
                         }
                         Text {
                             textFormat: Text.PlainText
@@ -168,6 +228,7 @@ Rectangle {
                             font.family: Ui.iconFont
                             font.pixelSize: 20
                             color: entry.modelData.danger ? Ui.error : Ui.grey
+                            Accessible.ignored: true
                         }
                     }
                 }

@@ -4,13 +4,18 @@ import QtQuick.Layouts
 import Qiro
 import Qiro.Core
 
-// Sign in by phone or by e-mail.
+// Sign in by phone or by e-mail. The dialog itself takes the keyboard when it opens; Tab goes on
+// to the two ways.
 Rectangle {
     id: view
 
     required property SignInChoiceDialogState screen
     readonly property real windowWidth: Window.window ? Window.window.width : 800
     readonly property string prefix: view.screen.keyPrefix
+
+    focus: true
+    Accessible.role: Accessible.Dialog
+    Accessible.name: Ui.t(view.prefix + "_make_account")
 
     width: Math.max(360, windowWidth * 0.4)
     height: content.implicitHeight + 56
@@ -26,6 +31,7 @@ Rectangle {
         spacing: 14
 
         Text {
+            Accessible.name: text
             textFormat: Text.PlainText
             Layout.fillWidth: true
             text: Ui.t(view.prefix + "_make_account")
@@ -36,6 +42,7 @@ Rectangle {
             color: "#212121"
         }
         Text {
+            Accessible.name: text
             textFormat: Text.PlainText
             Layout.fillWidth: true
             text: Ui.t(view.prefix + "_make_account_first")
@@ -54,6 +61,7 @@ Rectangle {
             onClicked: view.screen.openPhoneLogin()
         }
         Text {
+            Accessible.name: text
             textFormat: Text.PlainText
             Layout.fillWidth: true
             text: Ui.t(view.prefix + "_make_account_or")

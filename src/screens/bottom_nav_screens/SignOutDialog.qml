@@ -6,11 +6,14 @@ import QtQuick.Layouts
 import Qiro
 import Qiro.Core
 
-// "Do you want to sign out?" No / Yes.
+// "Do you want to sign out?" No / Yes. "No" has the keyboard when it opens.
 Rectangle {
     id: view
 
     required property SignOutDialogState screen
+
+    Accessible.role: Accessible.Dialog
+    Accessible.name: Ui.t("my_account_sign_out_msg")
 
     width: Math.min(420, (Window.window ? Window.window.width : 800) - 48)
     height: content.implicitHeight + 48
@@ -26,6 +29,7 @@ Rectangle {
         spacing: 16
 
         Text {
+            Accessible.name: text
             textFormat: Text.PlainText
             Layout.fillWidth: true
             text: Ui.t("my_account_sign_out_msg")
@@ -38,17 +42,20 @@ Rectangle {
         RowLayout {
             Layout.alignment: Qt.AlignRight
             spacing: 8
-            Button {
+            ActionButton {
+                focus: true
                 flat: true
                 text: Ui.t("my_account_sign_out_no")
                 font.family: Ui.fontFamily
+                Accessible.name: text
                 onClicked: view.screen.no()
             }
-            Button {
+            ActionButton {
                 flat: true
                 text: Ui.t("my_account_sign_out_yes")
                 font.family: Ui.fontFamily
                 Material.foreground: Ui.error
+                Accessible.name: text
                 onClicked: view.screen.yes()
             }
         }

@@ -7,7 +7,8 @@ import Qiro
 import Qiro.Core
 
 // The wallet tab: sign-in card when signed out; otherwise the wallet card, the charge button
-// and the recent transactions (a sweeping placeholder until the first answer).
+// and the recent transactions (a sweeping placeholder until the first answer). The transactions
+// are one stop for Tab, and the arrow keys go through them one by one.
 Rectangle {
     id: view
 
@@ -50,6 +51,7 @@ Rectangle {
         height: 56
 
         Text {
+            Accessible.name: text
             textFormat: Text.PlainText
             anchors.centerIn: parent
             text: Ui.t("wallet")
@@ -73,11 +75,17 @@ Rectangle {
                 sourceSize.width: 96
                 sourceSize.height: 96
                 fillMode: Image.PreserveAspectFit
+                Accessible.ignored: true
             }
-            MouseArea {
+            // The logo fetches the wallet again.
+            Pressable {
                 anchors.fill: parent
-                cursorShape: Qt.PointingHandCursor
+                text: Ui.t("wallet_refresh")
+                focusRadius: 8
                 onClicked: view.page.draw()
+                HoverHandler {
+                    cursorShape: Qt.PointingHandCursor
+                }
             }
         }
     }
@@ -98,6 +106,7 @@ Rectangle {
             width: parent.width - 48
             spacing: 14
             Text {
+                Accessible.name: text
                 textFormat: Text.PlainText
                 Layout.fillWidth: true
                 text: Ui.t("wallet_login")
@@ -108,6 +117,7 @@ Rectangle {
                 color: "#212121"
             }
             Text {
+                Accessible.name: text
                 textFormat: Text.PlainText
                 Layout.fillWidth: true
                 text: Ui.t("wallet_login_or_signup_first")
@@ -126,6 +136,7 @@ Rectangle {
                 onClicked: view.page.openPhoneLogin()
             }
             Text {
+                Accessible.name: text
                 textFormat: Text.PlainText
                 Layout.fillWidth: true
                 text: Ui.t("wallet_make_account_or")
@@ -159,10 +170,13 @@ Rectangle {
             font.family: Ui.iconFont
             font.pixelSize: 40
             color: Ui.error
+            Accessible.ignored: true
         }
         Text {
             textFormat: Text.PlainText
             width: parent.width
+            Accessible.role: Accessible.AlertMessage
+            Accessible.name: text
             text: Ui.t("connection_error_msg1")
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
@@ -202,6 +216,14 @@ Rectangle {
                         source: "qrc:/assets/images/credit_card.png"
                         sourceSize.width: 900
                         fillMode: Image.Stretch
+                        Accessible.ignored: true
+                    }
+                    // What the sweeping placeholders mean, for a screen reader.
+                    Item {
+                        anchors.fill: parent
+                        visible: view.viewState === LoadStatus.Waiting
+                        Accessible.role: Accessible.ProgressBar
+                        Accessible.name: Ui.t("progress_dialog_working")
                     }
                     Column {
                         visible: view.viewState === LoadStatus.Loaded
@@ -211,6 +233,7 @@ Rectangle {
                         anchors.right: balance.left
                         spacing: 4
                         Text {
+                            Accessible.name: text
                             textFormat: Text.PlainText
                             width: parent.width
                             text: view.phoneNumber
@@ -223,6 +246,7 @@ Rectangle {
                             color: "white"
                         }
                         Text {
+                            Accessible.name: text
                             textFormat: Text.PlainText
                             width: parent.width
                             text: view.fullName
@@ -241,6 +265,7 @@ Rectangle {
                         anchors.margins: 18
                         spacing: 2
                         Text {
+                            Accessible.name: text
                             textFormat: Text.PlainText
                             anchors.right: parent.right
                             text: Ui.t("wallet_balance")
@@ -249,6 +274,7 @@ Rectangle {
                             color: "white"
                         }
                         Text {
+                            Accessible.name: text
                             textFormat: Text.PlainText
                             anchors.right: parent.right
                             text: view.balanceText + " " + Ui.t("wallet_balance_SDG")
@@ -283,6 +309,7 @@ Rectangle {
                 spacing: 12
 
                 Text {
+                    Accessible.name: text
                     textFormat: Text.PlainText
                     Layout.fillWidth: true
                     text: Ui.t("wallet_recent_transactions")
@@ -300,7 +327,25 @@ Rectangle {
                     clip: true
                     spacing: 10
                     interactive: view.viewState === LoadStatus.Loaded
+                    // One stop for Tab, at the current row; the keys below go from row to row.
+                    activeFocusOnTab: view.viewState === LoadStatus.Loaded && count > 0
+                    keyNavigationEnabled: false
+                    Accessible.role: Accessible.List
+                    Accessible.name: Ui.t("wallet_recent_transactions")
+                    Accessible.ignored: view.viewState === LoadStatus.Waiting
                     model: view.viewState === LoadStatus.Waiting ? 10 : view.transactions
+
+                    // To the row `index`, kept in sight; past either end the keyboard stays.
+                    function focusRow(index) {
+                        if (index < 0 || index >= list.count)
+                            return
+                        // The view makes its current row at once, where a row out of sight may
+                        // not be there yet.
+                        list.currentIndex = index
+                        list.positionViewAtIndex(index, ListView.Contain)
+                        if (list.currentItem)
+                            list.currentItem.forceActiveFocus(Qt.TabFocusReason)
+                    }
                     ScrollBar.vertical: ScrollBar {
                         policy: ScrollBar.AlwaysOn
                         interactive: true
@@ -310,12 +355,38 @@ Rectangle {
                     delegate: Rectangle {
                         id: row
                         required property var modelData
+                        required property int index
                         readonly property bool placeholder: view.viewState === LoadStatus.Waiting
+                        readonly property string amountText:
+                            (row.placeholder ? "" : row.modelData.amount + " ") + Ui.t("wallet_balance_SDG")
                         width: list.width - 18
                         height: 90
                         radius: 15
                         color: "white"
                         border.color: "#14000000"
+                        // A row does nothing when pressed: it is read, not acted on. Its texts are
+                        // heard as one line.
+                        Accessible.role: Accessible.StaticText
+                        Accessible.name: row.placeholder ? ""
+                                         : Ui.t("wallet_deposit") + ", " + row.modelData.creationDate + ", " + row.amountText
+                        Accessible.ignored: row.placeholder
+                        Keys.onUpPressed: list.focusRow(row.index - 1)
+                        Keys.onDownPressed: list.focusRow(row.index + 1)
+                        Keys.onPressed: (event) => {
+                            if (event.key === Qt.Key_Home)
+                                list.focusRow(0)
+                            else if (event.key === Qt.Key_End)
+                                list.focusRow(list.count - 1)
+                            else
+                                return
+                            event.accepted = true
+                        }
+
+                        FocusRing {
+                            target: row
+                            radius: row.radius
+                            anchors.margins: 2
+                        }
 
                         RowLayout {
                             anchors.fill: parent
@@ -328,6 +399,7 @@ Rectangle {
                                 font.family: Ui.iconFont
                                 font.pixelSize: 60
                                 color: "#43A047"
+                                Accessible.ignored: true
                             }
                             Column {
                                 Layout.fillWidth: true
@@ -340,6 +412,7 @@ Rectangle {
                                     font.bold: true
                                     font.italic: true
                                     color: "#43A047"
+                                    Accessible.ignored: true
                                 }
                                 Text {
                                     textFormat: Text.PlainText
@@ -348,11 +421,13 @@ Rectangle {
                                     font.family: Ui.fontFamily
                                     font.pixelSize: 14
                                     color: Ui.grey
+                                    Accessible.ignored: true
                                 }
                             }
                             Text {
                                 textFormat: Text.PlainText
-                                text: (row.placeholder ? "" : row.modelData.amount + " ") + Ui.t("wallet_balance_SDG")
+                                Accessible.ignored: true
+                                text: row.amountText
                                 font.family: Ui.fontFamily
                                 font.pixelSize: 18
                                 font.bold: true

@@ -18,8 +18,10 @@ InfoScaffold {
         source: "qrc:/assets/images/logo.png"
         sourceSize.height: 400
         fillMode: Image.PreserveAspectFit
+        Accessible.ignored: true
     }
     Text {
+        Accessible.name: text
         textFormat: Text.PlainText
         width: parent.width
         horizontalAlignment: Text.AlignHCenter
@@ -31,6 +33,7 @@ InfoScaffold {
         color: "#212121"
     }
     Text {
+        Accessible.name: text
         textFormat: Text.PlainText
         width: parent.width
         horizontalAlignment: Text.AlignHCenter
@@ -42,6 +45,7 @@ InfoScaffold {
         color: "#424242"
     }
     Text {
+        Accessible.name: text
         textFormat: Text.PlainText
         width: parent.width
         horizontalAlignment: Text.AlignHCenter

@@ -19,8 +19,10 @@ InfoScaffold {
         font.family: Ui.iconFont
         font.pixelSize: 60
         color: Ui.primary
+        Accessible.ignored: true
     }
     Text {
+        Accessible.name: text
         textFormat: Text.PlainText
         width: parent.width
         horizontalAlignment: Text.AlignHCenter
@@ -33,6 +35,7 @@ InfoScaffold {
         color: "#212121"
     }
     Text {
+        Accessible.name: text
         textFormat: Text.PlainText
         width: parent.width
         horizontalAlignment: Text.AlignHCenter
@@ -45,6 +48,7 @@ InfoScaffold {
     Repeater {
         model: view.screen.supportPhones
         Text {
+            Accessible.name: text
             required property string modelData
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
@@ -58,6 +62,7 @@ InfoScaffold {
         }
     }
     Text {
+        Accessible.name: text
         textFormat: Text.PlainText
         width: parent.width
         horizontalAlignment: Text.AlignHCenter
@@ -68,6 +73,7 @@ InfoScaffold {
         color: "#424242"
     }
     Text {
+        Accessible.name: text
         width: parent.width
         horizontalAlignment: Text.AlignHCenter
         text: view.screen.supportEmail

@@ -19,8 +19,10 @@ InfoScaffold {
         source: "qrc:/assets/images/logo.png"
         sourceSize.height: 400
         fillMode: Image.PreserveAspectFit
+        Accessible.ignored: true
     }
     Text {
+        Accessible.name: text
         textFormat: Text.PlainText
         width: parent.width
         horizontalAlignment: Text.AlignHCenter
@@ -35,6 +37,7 @@ InfoScaffold {
         model: ["how_to_subscribe_guide_1", "how_to_subscribe_guide_2", "how_to_subscribe_guide_3",
                 "how_to_subscribe_guide_4"]
         Text {
+            Accessible.name: text
             textFormat: Text.PlainText
             required property string modelData
             width: parent.width

@@ -3,10 +3,13 @@ import QtQuick
 import QtQuick.Window
 import QtQuick.Controls
 import QtQuick.Layouts
+import QtQuick.Templates as T
 import Qiro
 import Qiro.Core
 
-// The student's running subscriptions, one card each, with the way to cancel them.
+// The student's running subscriptions, one card each, with the way to cancel them. The list is one
+// stop for Tab, at the current card's cancel button; the arrow keys, Home and End go from card to
+// card.
 Rectangle {
     id: view
 
@@ -41,6 +44,7 @@ Rectangle {
     }
 
     Text {
+        Accessible.name: text
         textFormat: Text.PlainText
         anchors.top: logo.bottom
         anchors.bottom: footer.top
@@ -72,12 +76,48 @@ Rectangle {
         ScrollBar.vertical: ScrollBar {}
         Accessible.role: Accessible.List
         Accessible.name: Ui.t("my_subscription")
+        // The current card's cancel button has the keyboard when the page opens.
+        focus: true
+        // Tab reaches the list through that button.
+        Accessible.focusable: true
+        // The keys below move the cards' focus; the list's own would move it unseen.
+        keyNavigationEnabled: false
 
-        delegate: Item {
+        // To the card `index`, as a key brought it there (its ring shows).
+        // Past either end the keyboard stays where it is, and its ring shows.
+        function focusCard(index, from) {
+            if (index < 0 || index >= list.count) {
+                from.focusReason = Qt.TabFocusReason
+                return
+            }
+            // The view makes its current row at once, where a row out of sight may not be
+            // there yet, and gives it the keyboard itself, for no key of its own: the ring
+            // is asked for after.
+            list.currentIndex = index
+            list.positionViewAtIndex(index, ListView.Contain)
+            if (list.currentItem)
+                list.currentItem.forceActiveFocus(Qt.TabFocusReason)
+            const now = list.Window.activeFocusItem as T.Control
+            if (now)
+                now.focusReason = Qt.TabFocusReason
+        }
+
+        delegate: FocusScope {
             id: cardItem
             required property var modelData
             required property int index
             width: ListView.view.width
+            Keys.onUpPressed: list.focusCard(cardItem.index - 1, cancelButton)
+            Keys.onDownPressed: list.focusCard(cardItem.index + 1, cancelButton)
+            Keys.onPressed: (event) => {
+                if (event.key === Qt.Key_Home)
+                    list.focusCard(0, cancelButton)
+                else if (event.key === Qt.Key_End)
+                    list.focusCard(list.count - 1, cancelButton)
+                else
+                    return
+                event.accepted = true
+            }
             height: card.height + 12
 
             // A soft shadow: a darker copy a little lower.
@@ -117,6 +157,7 @@ Rectangle {
                             Layout.fillWidth: true
                             spacing: 4
                             Text {
+                                Accessible.name: text
                                 Layout.fillWidth: true
                                 horizontalAlignment: Text.AlignRight
                                 // A number reads left to right in either language.
@@ -135,6 +176,7 @@ Rectangle {
                                 color: Ui.lightGrey
                             }
                             Text {
+                                Accessible.name: text
                                 textFormat: Text.PlainText
                                 Layout.fillWidth: true
                                 horizontalAlignment: Text.AlignRight
@@ -144,6 +186,7 @@ Rectangle {
                                 color: "#616161"
                             }
                             Text {
+                                Accessible.name: text
                                 Layout.fillWidth: true
                                 horizontalAlignment: Text.AlignRight
                                 text: Ui.t(cardItem.modelData.typeKey)
@@ -160,6 +203,7 @@ Rectangle {
                         Layout.fillWidth: true
                         spacing: 12
                         Text {
+                            Accessible.name: text
                             Layout.fillWidth: true
                             // Set, so that it follows the layout's direction whatever the name's script.
                             horizontalAlignment: Text.AlignLeft
@@ -176,6 +220,7 @@ Rectangle {
                         ColumnLayout {
                             spacing: 4
                             Text {
+                                Accessible.name: text
                                 textFormat: Text.PlainText
                                 Layout.alignment: Qt.AlignRight
                                 text: Ui.t("my_subscription_status")
@@ -194,6 +239,7 @@ Rectangle {
                                     color: cardItem.modelData.active ? "#2E7D32" : Ui.error
                                 }
                                 Text {
+                                    Accessible.name: text
                                     textFormat: Text.PlainText
                                     text: Ui.t(cardItem.modelData.active ? "my_subscription_status_active"
                                                                          : "my_subscription_status_not_active")
@@ -207,9 +253,14 @@ Rectangle {
 
                     Item { Layout.fillHeight: true }
 
-                    Button {
+                    ActionButton {
                         id: cancelButton
                         Layout.alignment: Qt.AlignHCenter
+                        focus: true
+                        // Only the current card's button is a stop for Tab: the arrows lead to the others.
+                        // (It stays one while it has the keyboard, which Qt requires.)
+                        focusPolicy: cardItem.ListView.isCurrentItem || cancelButton.activeFocus ? Qt.StrongFocus
+                                                                                                 : Qt.ClickFocus
                         flat: true
                         text: Ui.t("my_subscription_un_subscribe")
                         font.family: Ui.fontFamily
@@ -224,7 +275,9 @@ Rectangle {
                             verticalAlignment: Text.AlignVCenter
                         }
                         Accessible.name: text + ", " + Ui.t(cardItem.modelData.typeKey)
-                        Accessible.onPressAction: view.screen.unsubscribe(cardItem.index)
+                        Accessible.description: Ui.t(cardItem.modelData.active ? "my_subscription_status_active"
+                                                                               : "my_subscription_status_not_active")
+                        onActiveFocusChanged: if (activeFocus) list.currentIndex = cardItem.index
                         onClicked: view.screen.unsubscribe(cardItem.index)
                     }
 
@@ -245,6 +298,7 @@ Rectangle {
 
     Text {
         id: footer
+        Accessible.name: text
         textFormat: Text.PlainText
         anchors.bottom: parent.bottom
         anchors.bottomMargin: 8

@@ -23,10 +23,21 @@ Rectangle {
         onBackClicked: view.screen.closeScreen()
     }
 
-    BusyIndicator {
+    // The style's indicator tells a screen reader only that something is busy: the item around
+    // it says what.
+    Item {
         anchors.centerIn: parent
+        width: busy.implicitWidth
+        height: busy.implicitHeight
         visible: view.screen.loadState === LoadStatus.Waiting
-        running: visible
+        Accessible.role: Accessible.ProgressBar
+        Accessible.name: Ui.t("progress_dialog_working")
+        BusyIndicator {
+            id: busy
+            anchors.fill: parent
+            running: parent.visible
+            Accessible.ignored: true
+        }
     }
 
     Column {
@@ -41,10 +52,13 @@ Rectangle {
             font.family: Ui.iconFont
             font.pixelSize: 40
             color: Ui.error
+            Accessible.ignored: true
         }
         Text {
             textFormat: Text.PlainText
             width: parent.width
+            Accessible.role: Accessible.AlertMessage
+            Accessible.name: text
             text: Ui.t("connection_error_msg1")
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
@@ -55,6 +69,7 @@ Rectangle {
     }
 
     Flickable {
+        id: body
         visible: view.screen.loadState === LoadStatus.Loaded
         anchors.top: bar.bottom
         anchors.left: parent.left
@@ -103,16 +118,18 @@ Rectangle {
                         font.family: Ui.iconFont
                         font.pixelSize: 20
                         color: "white"
+                        Accessible.ignored: true
                     }
                 }
             }
 
-            Button {
+            ActionButton {
                 Layout.alignment: Qt.AlignHCenter
                 flat: true
                 text: Ui.t("profile_change_password")
                 font.family: Ui.fontFamily
                 Material.foreground: Ui.deepOrangeAccent
+                Accessible.name: text
                 onClicked: view.screen.openChangePassword()
             }
 
@@ -155,6 +172,7 @@ Rectangle {
 
             Rectangle { Layout.fillWidth: true; height: 1; color: Ui.lightGrey }
             Text {
+                Accessible.name: text
                 textFormat: Text.PlainText
                 Layout.topMargin: 30
                 Layout.fillWidth: true
@@ -176,6 +194,31 @@ Rectangle {
                     anchors.leftMargin: 12
                     anchors.rightMargin: 12
                     flat: true
+                    // Space, Enter and Return open the list; the arrow keys choose without it.
+                    Accessible.name: Ui.t("select_language")
+                    Keys.onReturnPressed: (event) => languageBox.openList(event)
+                    Keys.onEnterPressed: (event) => languageBox.openList(event)
+                    // An open list takes the key itself, for the entry it shows.
+                    function openList(event) {
+                        if (languageBox.popup.visible)
+                            event.accepted = false
+                        else
+                            languageBox.popup.open()
+                    }
+                    FocusRing {
+                        target: languageBox
+                        shown: languageBox.visualFocus
+                        radius: 20
+                        anchors.leftMargin: -12
+                        anchors.rightMargin: -12
+                    }
+                    // The style shows the chosen language in a text field that can never be edited;
+                    // a screen reader hears the language as the list's value instead.
+                    Binding {
+                        target: languageBox.contentItem
+                        property: "Accessible.ignored"
+                        value: true
+                    }
                     model: view.screen.languages
                     displayText: view.screen.language === "en" ? "English" : "العربية"
                     // Searched as a JavaScript array: this Qt's tools know no array methods of a
@@ -184,11 +227,14 @@ Rectangle {
                     font.family: Ui.fontFamily
                     font.pixelSize: 18
                     delegate: ItemDelegate {
+                        id: languageEntry
                         required property string modelData
                         width: languageBox.width
                         text: modelData === "en" ? "English" : "العربية"
                         font.family: Ui.fontFamily
                         font.pixelSize: 18
+                        Accessible.name: text
+                        Accessible.onPressAction: languageEntry.clicked()
                     }
                     onActivated: (index) => view.screen.language = view.screen.languages[index]
                 }
@@ -214,10 +260,16 @@ Rectangle {
         nameField.text = view.screen.fullName
         emailField.text = view.screen.email
         phoneField.text = view.screen.phoneNumber
+        // The form's first field takes the keyboard once it shows.
+        nameField.input.focus = true
     }
     Component.onCompleted: fillOnce()
     Connections {
         target: view.screen
         function onChanged() { view.fillOnce() }
+    }
+
+    ScrollKeys {
+        flickable: body
     }
 }

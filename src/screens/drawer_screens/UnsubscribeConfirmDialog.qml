@@ -5,11 +5,16 @@ import QtQuick.Layouts
 import Qiro
 import Qiro.Core
 
-// The question before a cancellation: the red "yes" above the green "no".
+// The question before a cancellation: the red "yes" above the green "no". The dialog itself takes
+// the keyboard when it opens, not "yes": an Enter pressed at once cancels nothing.
 Rectangle {
     id: view
 
     required property UnsubscribeConfirmDialogState screen
+
+    focus: true
+    Accessible.role: Accessible.Dialog
+    Accessible.name: Ui.t("my_subscription_un_subscribe_msg")
 
     width: Math.min(460, (Window.window ? Window.window.width : 800) - 48)
     height: content.implicitHeight + 48
@@ -25,6 +30,7 @@ Rectangle {
         spacing: 12
 
         Text {
+            Accessible.name: text
             textFormat: Text.PlainText
             Layout.fillWidth: true
             Layout.bottomMargin: 8
@@ -41,7 +47,7 @@ Rectangle {
                 { key: "my_subscription_un_subscribe_yes", colour: Ui.error, yes: true },
                 { key: "my_subscription_un_subscribe_no", colour: "#2E7D32", yes: false }
             ]
-            Button {
+            ActionButton {
                 id: choice
                 required property var modelData
                 Layout.alignment: Qt.AlignHCenter
@@ -56,8 +62,6 @@ Rectangle {
                 background: Rectangle {
                     radius: 8
                     color: choice.down ? Qt.darker(choice.modelData.colour, 1.2) : choice.modelData.colour
-                    border.width: choice.visualFocus ? 2 : 0
-                    border.color: "#212121"
                 }
                 contentItem: Text {
                     textFormat: Text.PlainText
@@ -68,7 +72,6 @@ Rectangle {
                     verticalAlignment: Text.AlignVCenter
                 }
                 Accessible.name: text
-                Accessible.onPressAction: choice.activate()
                 onClicked: choice.activate()
                 function activate() {
                     if (choice.modelData.yes)

@@ -5,11 +5,16 @@ import QtQuick.Layouts
 import Qiro
 import Qiro.Core
 
-// Free enrolment, confirmed: its length, and a thin progress bar while it is sent.
+// Free enrolment, confirmed: its length, and a thin progress bar while it is sent. "Cancel" has the
+// keyboard when it opens.
 Rectangle {
     id: view
 
     required property FreeEnrolmentDialogState screen
+    readonly property string message: Ui.t("free_subscription_msg") + " " + view.screen.days + " " + Ui.t("day")
+
+    Accessible.role: Accessible.Dialog
+    Accessible.name: view.message
 
     width: Math.min(460, (Window.window ? Window.window.width : 800) - 48)
     height: content.implicitHeight + 48
@@ -31,9 +36,10 @@ Rectangle {
             Accessible.name: Ui.t("progress_dialog_working")
         }
         Text {
+            Accessible.name: text
             textFormat: Text.PlainText
             Layout.fillWidth: true
-            text: Ui.t("free_subscription_msg") + " " + view.screen.days + " " + Ui.t("day")
+            text: view.message
             horizontalAlignment: Text.AlignLeft
             wrapMode: Text.Wrap
             font.family: Ui.fontFamily
@@ -43,22 +49,21 @@ Rectangle {
         RowLayout {
             Layout.alignment: Qt.AlignRight
             spacing: 8
-            Button {
+            ActionButton {
+                focus: true
                 flat: true
                 text: Ui.t("cancel")
                 font.family: Ui.fontFamily
                 font.pixelSize: 16
                 Accessible.name: text
-                Accessible.onPressAction: view.screen.cancel()
                 onClicked: view.screen.cancel()
             }
-            Button {
+            ActionButton {
                 flat: true
                 text: Ui.t("confirm_subscription")
                 font.family: Ui.fontFamily
                 font.pixelSize: 16
                 Accessible.name: text
-                Accessible.onPressAction: view.screen.confirm()
                 onClicked: view.screen.confirm()
             }
         }

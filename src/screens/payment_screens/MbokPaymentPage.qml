@@ -14,6 +14,13 @@ Rectangle {
 
     color: Ui.background
 
+    // A summary row's value as shown, or the placeholder for one the record lacks.
+    function valueText(row) {
+        if (row.value === "")
+            return Ui.t("mbok_make_account_email_not_assign")
+        return row.unitKey !== "" ? row.value + " " + Ui.t(row.unitKey) : row.value
+    }
+
     RowLayout {
         id: header
         anchors.left: parent.left
@@ -23,6 +30,7 @@ Rectangle {
         anchors.rightMargin: 12
         height: 64
         Text {
+            Accessible.name: text
             textFormat: Text.PlainText
             Layout.fillWidth: true
             text: Ui.t("mbok_header")
@@ -33,12 +41,20 @@ Rectangle {
             color: "#212121"
         }
         ToolButton {
+            id: closeButton
             text: "\ue5cd"
             font.family: Ui.iconFont
             font.pixelSize: 26
             Accessible.name: Ui.t("progress_dialog_close")
             Accessible.onPressAction: view.screen.closePage()
+            Keys.onReturnPressed: view.screen.closePage()
+            Keys.onEnterPressed: view.screen.closePage()
             onClicked: view.screen.closePage()
+            FocusRing {
+                target: closeButton
+                shown: closeButton.visualFocus
+                radius: width / 2
+            }
         }
     }
     Rectangle {
@@ -68,6 +84,8 @@ Rectangle {
         Text {
             textFormat: Text.PlainText
             Layout.fillWidth: true
+            Accessible.role: Accessible.AlertMessage
+            Accessible.name: text
             text: Ui.t("connection_error_msg1")
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
@@ -97,6 +115,7 @@ Rectangle {
             spacing: 20
 
             Text {
+                Accessible.name: text
                 textFormat: Text.PlainText
                 Layout.fillWidth: true
                 text: Ui.t("mbok_title")
@@ -123,11 +142,21 @@ Rectangle {
                     radius: 16
                     color: "white"
 
-                    BusyIndicator {
+                    // The style's indicator tells a screen reader only that something is busy:
+                    // the item around it says what.
+                    Item {
                         anchors.centerIn: parent
+                        width: waiting.implicitWidth
+                        height: waiting.implicitHeight
                         visible: view.screen.status === LoadStatus.Waiting
-                        running: visible
+                        Accessible.role: Accessible.ProgressBar
                         Accessible.name: Ui.t("progress_dialog_working")
+                        BusyIndicator {
+                            id: waiting
+                            anchors.fill: parent
+                            running: parent.visible
+                            Accessible.ignored: true
+                        }
                     }
 
                     ColumnLayout {
@@ -154,6 +183,9 @@ Rectangle {
                                     Layout.preferredHeight: 52
                                     verticalAlignment: Text.AlignVCenter
                                     text: Ui.t(label.modelData.labelKey)
+                                    // The labels and the values stand in two columns; a screen
+                                    // reader hears each row as one line instead.
+                                    Accessible.name: text + ": " + view.valueText(label.modelData)
                                     font.family: Ui.fontFamily
                                     font.pixelSize: 16
                                     font.weight: Font.DemiBold
@@ -176,10 +208,8 @@ Rectangle {
                                     horizontalAlignment: Text.AlignLeft
                                     elide: Text.ElideRight
                                     textFormat: Text.PlainText
-                                    text: !value.known ? Ui.t("mbok_make_account_email_not_assign")
-                                          : value.modelData.unitKey !== ""
-                                            ? value.modelData.value + " " + Ui.t(value.modelData.unitKey)
-                                            : value.modelData.value
+                                    text: view.valueText(value.modelData)
+                                    Accessible.ignored: true
                                     font.family: Ui.fontFamily
                                     font.pixelSize: 16
                                     color: value.known ? "#212121" : Ui.error
@@ -194,9 +224,6 @@ Rectangle {
                             fill: Ui.deepOrangeAccent
                             busy: view.screen.subscribing
                             label: Ui.t("mbok_subscribe")
-                            Accessible.role: Accessible.Button
-                            Accessible.name: label
-                            Accessible.onPressAction: view.screen.subscribe()
                             onClicked: view.screen.subscribe()
                         }
                     }
@@ -214,5 +241,9 @@ Rectangle {
                 Accessible.ignored: true
             }
         }
+    }
+
+    ScrollKeys {
+        flickable: body
     }
 }

@@ -6,11 +6,14 @@ import Qiro
 import Qiro.Core
 
 // The number is confirmed: the button that opens MTN's page in the browser, and once it is
-// open, a way to close this.
+// open, a way to close this. "Continue" has the keyboard when it opens.
 Rectangle {
     id: view
 
     required property MtnContinueDialogState screen
+
+    Accessible.role: Accessible.Dialog
+    Accessible.name: Ui.t("mtn_phone_number_confirm")
 
     width: Math.min(460, (Window.window ? Window.window.width : 800) - 48)
     height: content.implicitHeight + 48
@@ -26,6 +29,7 @@ Rectangle {
         spacing: 12
 
         Text {
+            Accessible.name: text
             textFormat: Text.PlainText
             Layout.fillWidth: true
             text: Ui.t("mtn_phone_number_confirm")
@@ -38,7 +42,7 @@ Rectangle {
         RowLayout {
             Layout.alignment: Qt.AlignRight
             spacing: 8
-            Button {
+            ActionButton {
                 objectName: "mtnContinueClose"
                 visible: view.screen.handedOver
                 flat: true
@@ -46,18 +50,17 @@ Rectangle {
                 font.family: Ui.fontFamily
                 font.pixelSize: 16
                 Accessible.name: text
-                Accessible.onPressAction: view.screen.dismiss()
                 onClicked: view.screen.dismiss()
             }
-            Button {
+            ActionButton {
                 objectName: "mtnContinue"
+                focus: true
                 flat: true
                 text: Ui.t("mtn_phone_number_confirm_continue")
                 font.family: Ui.fontFamily
                 font.pixelSize: 16
                 font.bold: true
                 Accessible.name: text
-                Accessible.onPressAction: view.screen.proceed()
                 onClicked: view.screen.proceed()
             }
         }

@@ -16,6 +16,20 @@ PaymentCard {
                                     || view.screen.body === MtnPaymentPageState.AlreadySubscribed
                                     || view.screen.body === MtnPaymentPageState.Refused
 
+    // The number's field once the payment is ready, the way back once it is refused; within this
+    // route's focus scope only, so a dialog above keeps the keyboard.
+    function placeFocus() {
+        if (view.screen.body === MtnPaymentPageState.Ready)
+            phoneField.input.focus = true
+        else if (view.refused)
+            refusalOk.focus = true
+    }
+    Connections {
+        target: view.screen
+        function onBodyChanged() { view.placeFocus() }
+    }
+    Component.onCompleted: placeFocus()
+
     header: Ui.t("mtn_header")
     planLength: view.screen.planLength
     planPrice: view.screen.planPrice
@@ -23,17 +37,25 @@ PaymentCard {
     logo: "qrc:/assets/payment_image/mtn.png"
     onCloseClicked: view.screen.closePage()
 
-    BusyIndicator {
+    // The style's indicator tells a screen reader only that something is busy: the item around
+    // it says what.
+    Item {
         objectName: "mtnStarting"
         Layout.alignment: Qt.AlignHCenter
         Layout.preferredWidth: 50
         Layout.preferredHeight: 50
         visible: view.screen.body === MtnPaymentPageState.Pending
-        running: visible
+        Accessible.role: Accessible.ProgressBar
         Accessible.name: Ui.t("progress_dialog_working")
+        BusyIndicator {
+            anchors.fill: parent
+            running: parent.visible
+            Accessible.ignored: true
+        }
     }
 
     Text {
+        Accessible.name: text
         textFormat: Text.PlainText
         Layout.fillWidth: true
         visible: view.screen.body === MtnPaymentPageState.Ready
@@ -45,7 +67,9 @@ PaymentCard {
         color: Ui.primary
     }
 
+    // Enter sends the number, as the button under it does.
     PhoneField {
+        id: phoneField
         objectName: "phoneField"
         Layout.fillWidth: true
         visible: view.screen.body === MtnPaymentPageState.Ready
@@ -54,6 +78,7 @@ PaymentCard {
         ownNumber: view.screen.ownNumber
         text: view.screen.phoneNumber
         onEdited: text => view.screen.phoneNumber = text
+        onAccepted: view.screen.confirm()
     }
 
     SpinnerButton {
@@ -65,13 +90,11 @@ PaymentCard {
         busy: view.screen.isValidating
         opacity: busy ? 0.7 : 1
         label: Ui.t("mtn_confirm_phone")
-        Accessible.role: Accessible.Button
-        Accessible.name: label
-        Accessible.onPressAction: view.screen.confirm()
         onClicked: view.screen.confirm()
     }
 
     Text {
+        Accessible.name: text
         textFormat: Text.PlainText
         Layout.fillWidth: true
         visible: view.screen.body === MtnPaymentPageState.Ready
@@ -113,15 +136,17 @@ PaymentCard {
                 font.family: Ui.fontFamily
                 font.pixelSize: 16
                 color: "#212121"
+                Accessible.role: Accessible.AlertMessage
+                Accessible.name: text
             }
-            Button {
+            ActionButton {
+                id: refusalOk
                 Layout.alignment: Qt.AlignHCenter
                 flat: true
                 text: Ui.t("ok")
                 font.family: Ui.fontFamily
                 font.pixelSize: 16
                 Accessible.name: text
-                Accessible.onPressAction: view.screen.leave()
                 onClicked: view.screen.leave()
             }
         }

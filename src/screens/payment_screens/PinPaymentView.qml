@@ -4,12 +4,27 @@ import Qiro
 import Qiro.Core
 
 // The card of an operator whose PIN comes by SMS (Zain, Sudani): the phone step, the wave while
-// the number is sent, then the PIN step. The texts are the channel's own keys.
+// the number is sent, then the PIN step. The texts are the channel's own keys. The keyboard starts
+// in the number and moves to the PIN when it is asked for; Enter in the number sends it, Enter in
+// the PIN confirms it.
 PaymentCard {
     id: view
 
     required property PinPaymentPageState screen
     readonly property string prefix: view.screen.keyPrefix
+
+    // Within this route's focus scope only: a dialog above keeps the keyboard.
+    function placeFocus() {
+        if (view.screen.showPinStep)
+            pinField.input.focus = true
+        else
+            phoneField.input.focus = true
+    }
+    Connections {
+        target: view.screen
+        function onStepChanged() { view.placeFocus() }
+    }
+    Component.onCompleted: placeFocus()
 
     header: Ui.t(view.prefix + "_header")
     planLength: view.screen.planLength
@@ -19,6 +34,7 @@ PaymentCard {
     onCloseClicked: view.screen.closePage()
 
     Text {
+        Accessible.name: text
         textFormat: Text.PlainText
         objectName: "phoneTitle"
         Layout.fillWidth: true
@@ -31,6 +47,7 @@ PaymentCard {
         color: Ui.primary
     }
     Text {
+        Accessible.name: text
         textFormat: Text.PlainText
         objectName: "smsTitle"
         Layout.fillWidth: true
@@ -47,7 +64,7 @@ PaymentCard {
         Layout.fillWidth: true
         Layout.preferredHeight: 50
         visible: view.screen.showProgress
-        Accessible.role: Accessible.Animation
+        Accessible.role: Accessible.ProgressBar
         Accessible.name: Ui.t("progress_dialog_working")
         WaveSpinner {
             anchors.centerIn: parent
@@ -55,6 +72,7 @@ PaymentCard {
         }
     }
     PhoneField {
+        id: phoneField
         objectName: "phoneField"
         Layout.fillWidth: true
         label: Ui.t(view.prefix + "_label_text")
@@ -62,8 +80,10 @@ PaymentCard {
         ownNumber: view.screen.ownNumber
         text: view.screen.phoneNumber
         onEdited: (text) => view.screen.phoneNumber = text
+        onAccepted: view.screen.subscribe()
     }
     FormField {
+        id: pinField
         objectName: "pinField"
         Layout.fillWidth: true
         visible: view.screen.showPinStep
@@ -73,6 +93,7 @@ PaymentCard {
         label: Ui.t(view.prefix + "_pin_label_text")
         hint: Ui.t(view.prefix + "_pin_hint_text")
         onEdited: (text) => view.screen.pin = text
+        onAccepted: view.screen.confirm()
     }
     SpinnerButton {
         objectName: "subscribeButton"
@@ -81,9 +102,6 @@ PaymentCard {
         visible: view.screen.showPhoneStep
         fill: Ui.primary
         label: Ui.t(view.prefix + "_subscribe")
-        Accessible.role: Accessible.Button
-        Accessible.name: label
-        Accessible.onPressAction: view.screen.subscribe()
         onClicked: view.screen.subscribe()
     }
     SpinnerButton {
@@ -94,9 +112,6 @@ PaymentCard {
         fill: Ui.primary
         busy: view.screen.isConfirming
         label: Ui.t(view.prefix + "_confirm_phone")
-        Accessible.role: Accessible.Button
-        Accessible.name: label
-        Accessible.onPressAction: view.screen.confirm()
         onClicked: view.screen.confirm()
     }
 }

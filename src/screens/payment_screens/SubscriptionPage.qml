@@ -3,16 +3,37 @@ import QtQuick
 import QtQuick.Window
 import QtQuick.Controls
 import QtQuick.Layouts
+import QtQuick.Templates as T
 import Qiro
 import Qiro.Core
 
 // How to subscribe to the course: the methods that suit the student, or the running subscription.
+// The first method has the keyboard once the methods show (the close icon until then); every
+// method is a stop for Tab, the arrow keys, Home and End go from method to method, and Enter,
+// Return or Space chooses one.
 Item {
     id: view
 
     required property SubscriptionPageState screen
     readonly property real windowWidth: Window.window ? Window.window.width : 1000
     readonly property real windowHeight: Window.window ? Window.window.height : 700
+
+    Accessible.role: Accessible.Dialog
+    Accessible.name: Ui.t(view.screen.body === SubscriptionPageState.AlreadySubscribed ? "you_are_already_subscribe"
+                                                                                      : "subscription_methods")
+
+    // Within this route's focus scope only: a sheet above keeps the keyboard.
+    function placeFocus() {
+        if (view.screen.body === SubscriptionPageState.Methods)
+            methods.focus = true
+        else
+            closeButton.focus = true
+    }
+    Connections {
+        target: view.screen
+        function onBodyChanged() { view.placeFocus() }
+    }
+    Component.onCompleted: placeFocus()
 
     width: Math.max(380, windowWidth * 0.4)
     height: windowHeight * 0.8
@@ -31,11 +52,44 @@ Item {
         color: "white"
     }
 
-    BusyIndicator {
+    // The close icon, at the header's end, whatever the body shows; first in the item tree, so
+    // that Tab meets it with the header, and drawn above the body.
+    ToolButton {
+        id: closeButton
+        z: 1
+        anchors.top: parent.top
+        anchors.right: parent.right
+        anchors.margins: 12
+        text: "\ue5cd"
+        font.family: Ui.iconFont
+        font.pixelSize: 24
+        Accessible.name: Ui.t("progress_dialog_close")
+        Accessible.onPressAction: view.screen.closePanel()
+        Keys.onReturnPressed: view.screen.closePanel()
+        Keys.onEnterPressed: view.screen.closePanel()
+        onClicked: view.screen.closePanel()
+        FocusRing {
+            target: closeButton
+            shown: closeButton.visualFocus
+            radius: width / 2
+        }
+    }
+
+    // The style's indicator tells a screen reader only that something is busy: the item around
+    // it says what.
+    Item {
         anchors.centerIn: parent
+        width: waiting.implicitWidth
+        height: waiting.implicitHeight
         visible: view.screen.body === SubscriptionPageState.Waiting
-        running: visible
+        Accessible.role: Accessible.ProgressBar
         Accessible.name: Ui.t("progress_dialog_working")
+        BusyIndicator {
+            id: waiting
+            anchors.fill: parent
+            running: parent.visible
+            Accessible.ignored: true
+        }
     }
 
     // A failed user request, or a signed-in student without a phone number.
@@ -57,6 +111,8 @@ Item {
         Text {
             textFormat: Text.PlainText
             Layout.fillWidth: true
+            Accessible.role: Accessible.AlertMessage
+            Accessible.name: text
             text: Ui.t(view.screen.body === SubscriptionPageState.PhoneNeeded ? "subscription_phone_needed"
                                                                                 : "connection_error_msg1")
             horizontalAlignment: Text.AlignHCenter
@@ -77,6 +133,9 @@ Item {
         RowLayout {
             Layout.fillWidth: true
             Text {
+                Accessible.name: text
+                // No title says nothing; the dialog's name still does.
+                Accessible.ignored: text === ""
                 textFormat: Text.PlainText
                 Layout.fillWidth: true
                 text: view.screen.titled ? Ui.t("subscription_methods") : ""
@@ -95,6 +154,30 @@ Item {
             clip: true
             spacing: 10
             model: view.screen.entries
+            // The keys below move the methods' focus; the list's own would move it unseen.
+            keyNavigationEnabled: false
+            Accessible.role: Accessible.List
+            Accessible.name: Ui.t("subscription_methods")
+
+            // To the method `index`, as a key brought it there (its ring shows).
+            // Past either end the keyboard stays where it is, and its ring shows.
+            function focusMethod(index, from) {
+                if (index < 0 || index >= methods.count) {
+                    from.focusReason = Qt.TabFocusReason
+                    return
+                }
+                // The view makes its current row at once, where a row out of sight may not be
+                // there yet, and gives it the keyboard itself, for no key of its own: the ring
+                // is asked for after.
+                methods.currentIndex = index
+                methods.positionViewAtIndex(index, ListView.Contain)
+                if (methods.currentItem)
+                    methods.currentItem.forceActiveFocus(Qt.TabFocusReason)
+                const now = methods.Window.activeFocusItem as T.Control
+                if (now)
+                    now.focusReason = Qt.TabFocusReason
+            }
+
             delegate: ItemDelegate {
                 id: row
                 required property var modelData
@@ -103,12 +186,46 @@ Item {
                                                                               : Ui.t(modelData.titleKey)
                 readonly property string subtitle: Ui.t(modelData.subtitleKey)
                     + (modelData.days !== undefined ? " " + modelData.days + " " + Ui.t("day") : "")
+                // The operators' names are drawn as they write them; a screen reader says them in
+                // the window's language (the keys "zain" and "mtn").
+                readonly property string spokenTitle: modelData.literalTitle !== ""
+                                                      ? Ui.t(modelData.literalTitle.toLowerCase()) : title
                 width: methods.width
                 height: 74
-                Accessible.role: Accessible.Button
-                Accessible.name: title + ". " + subtitle
-                Accessible.onPressAction: view.screen.choose(row.index)
-                onClicked: view.screen.choose(row.index)
+                text: spokenTitle
+                focusPolicy: Qt.StrongFocus
+                Accessible.name: text
+                Accessible.description: subtitle
+                Accessible.onPressAction: row.choose()
+                Keys.onReturnPressed: row.choose()
+                Keys.onEnterPressed: row.choose()
+                Keys.onUpPressed: methods.focusMethod(row.index - 1, row)
+                Keys.onDownPressed: methods.focusMethod(row.index + 1, row)
+                Keys.onPressed: (event) => {
+                    if (event.key === Qt.Key_Home)
+                        methods.focusMethod(0, row)
+                    else if (event.key === Qt.Key_End)
+                        methods.focusMethod(methods.count - 1, row)
+                    else
+                        return
+                    event.accepted = true
+                }
+                onActiveFocusChanged: if (activeFocus) methods.currentIndex = row.index
+                onClicked: row.choose()
+
+                function choose() {
+                    // The method keeps the keyboard, to have it back when its sheet closes.
+                    if (!row.activeFocus)
+                        row.forceActiveFocus()
+                    view.screen.choose(row.index)
+                }
+
+                // Inside the row: the list clips what lies beyond it.
+                FocusRing {
+                    target: row
+                    shown: row.visualFocus
+                    anchors.margins: 2
+                }
                 contentItem: RowLayout {
                     spacing: 14
                     Image {
@@ -123,9 +240,11 @@ Item {
                     ColumnLayout {
                         Layout.fillWidth: true
                         spacing: 2
+                        // The method itself is named by its texts.
                         Text {
                             textFormat: Text.PlainText
                             Layout.fillWidth: true
+                            Accessible.ignored: true
                             text: row.title
                             horizontalAlignment: Text.AlignLeft
                             elide: Text.ElideRight
@@ -138,6 +257,7 @@ Item {
                             textFormat: Text.PlainText
                             Layout.fillWidth: true
                             text: row.subtitle
+                            Accessible.ignored: true
                             horizontalAlignment: Text.AlignLeft
                             wrapMode: Text.Wrap
                             font.family: Ui.fontFamily
@@ -167,6 +287,7 @@ Item {
             spacing: 8
             Item { Layout.fillHeight: true }
             Text {
+                Accessible.name: text
                 textFormat: Text.PlainText
                 Layout.fillWidth: true
                 text: Ui.t("you_are_already_subscribe")
@@ -177,6 +298,7 @@ Item {
                 color: "#2E7D32"
             }
             Text {
+                Accessible.name: text
                 textFormat: Text.PlainText
                 Layout.fillWidth: true
                 text: Ui.t("you_are_already_subscribe_using") + " " + Ui.t(view.screen.enrolmentType)
@@ -187,6 +309,7 @@ Item {
                 color: "black"
             }
             Text {
+                Accessible.name: text
                 textFormat: Text.PlainText
                 Layout.fillWidth: true
                 text: Ui.t("you_are_already_subscribe_time_end")
@@ -197,6 +320,7 @@ Item {
                 color: "black"
             }
             Text {
+                Accessible.name: text
                 Layout.fillWidth: true
                 text: view.screen.enrolEndDate
                 textFormat: Text.PlainText
@@ -206,6 +330,7 @@ Item {
                 color: "#D32F2F"
             }
             Text {
+                Accessible.name: text
                 textFormat: Text.PlainText
                 Layout.fillWidth: true
                 text: Ui.t("you_are_already_subscribe_time_end_enough_balance")
@@ -217,18 +342,5 @@ Item {
             }
             Item { Layout.fillHeight: true }
         }
-    }
-
-    // The close icon, at the header's end, whatever the body shows.
-    ToolButton {
-        anchors.top: parent.top
-        anchors.right: parent.right
-        anchors.margins: 12
-        text: "\ue5cd"
-        font.family: Ui.iconFont
-        font.pixelSize: 24
-        Accessible.name: Ui.t("progress_dialog_close")
-        Accessible.onPressAction: view.screen.closePanel()
-        onClicked: view.screen.closePanel()
     }
 }
