@@ -22,6 +22,7 @@ Rectangle {
     property bool ready: false
     Component.onCompleted: {
         pages.setCurrentIndex(view.screen.currentTab)
+        view.settlePages()
         tabBar.setCurrentIndex(view.screen.currentTab)
         ready = true
         backButton.focus = true
@@ -32,6 +33,13 @@ Rectangle {
             pages.setCurrentIndex(view.screen.currentTab)
             tabBar.setCurrentIndex(view.screen.currentTab)
         }
+    }
+
+    // Right to left, this Qt's pager scrolls to a wrong place when it is set up on a page other
+    // than the first, or resized (a blank page, or another tab's); placing its list at the page
+    // itself holds.
+    function settlePages() {
+        (pages.contentItem as ListView).positionViewAtIndex(pages.currentIndex, ListView.Beginning)
     }
 
     // Whether a page of the pager overlaps its window.
@@ -342,6 +350,7 @@ Rectangle {
         anchors.bottom: parent.bottom
         currentIndex: tabBar.currentIndex
         onCurrentIndexChanged: if (view.ready) view.screen.currentTab = currentIndex
+        onWidthChanged: view.settlePages()
         clip: true
         // The tab bar chooses the page; Tab goes from it into the page's own controls (this Qt
         // makes the page view itself a stop of Tab, whose focus lands on no control).

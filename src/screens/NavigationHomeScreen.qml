@@ -15,6 +15,7 @@ Rectangle {
     property bool ready: false
     Component.onCompleted: {
         pages.setCurrentIndex(view.screen.currentTab)
+        view.settlePages()
         tabBar.setCurrentIndex(view.screen.currentTab)
         ready = true
         // The keyboard starts on the selected tab; the arrow keys choose another.
@@ -30,6 +31,13 @@ Rectangle {
     }
 
     color: "#FAFAFA"
+
+    // Right to left, this Qt's pager scrolls to a wrong place when it is set up on a page other
+    // than the first, or resized (a blank page, or another tab's); placing its list at the page
+    // itself holds.
+    function settlePages() {
+        (pages.contentItem as ListView).positionViewAtIndex(pages.currentIndex, ListView.Beginning)
+    }
 
     // Whether a page of the pager overlaps its window.
     function onScreen(page) {
@@ -168,6 +176,7 @@ Rectangle {
         anchors.bottom: parent.bottom
         currentIndex: tabBar.currentIndex
         onCurrentIndexChanged: if (view.ready) view.screen.currentTab = currentIndex
+        onWidthChanged: view.settlePages()
         clip: true
         // The tab bar chooses the page; Tab goes from it into the page's own controls (this Qt
         // makes the page view itself a stop of Tab, whose focus lands on no control).

@@ -163,7 +163,13 @@ ColumnLayout {
         Layout.fillWidth: true
         visible: field.showError || field.showCounter
         Text {
+            id: errorLine
+            // An error that appears (a refused PIN, a field found wrong on sending) is read out
+            // at once, wherever the focus is; the field's description keeps it afterwards.
+            Accessible.role: Accessible.AlertMessage
             Accessible.name: text
+            onVisibleChanged: if (visible) ScreenReader.announce(errorLine)
+            onTextChanged: if (visible) ScreenReader.announce(errorLine)
             textFormat: Text.PlainText
             Layout.fillWidth: true
             visible: field.showError

@@ -173,11 +173,9 @@ const char *const kControlsQml = R"(
         }
     })";
 
-// What the audit of the view tests finds in `window`, when it is asked for (as there).
+// What the audit of the view tests finds in `window`.
 QStringList auditFaults(QQuickWindow *window, const QString &language)
 {
-    if (qEnvironmentVariable("QIRO_AUDIT_ACCESSIBILITY") != QLatin1String("1"))
-        return {};
     return test::AccessibilityAudit(language).run(window);
 }
 

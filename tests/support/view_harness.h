@@ -675,9 +675,6 @@ public:
     // fails the test).
     void reportAccessibility() const
     {
-        // Until every view passes, the audit runs where it is asked for.
-        if (qEnvironmentVariable("QIRO_AUDIT_ACCESSIBILITY") != QLatin1String("1"))
-            return;
         const AccessibilityAudit audit(getLang().value_or(QStringLiteral("ar")));
         for (const QString &fault : audit.run(m_window))
             qWarning("accessibility: %s", qPrintable(fault));
