@@ -85,7 +85,7 @@ Column {
                         objectName: "searchFieldCopy"
                         text: Ui.t("course_search_copy")
                         Accessible.name: text
-                        Accessible.onPressAction: copyEntry.triggered()
+                        Accessible.onPressAction: if (enabled) copyEntry.triggered()
                         enabled: searchField.selectedText !== ""
                         onTriggered: searchField.copy()
                     }
@@ -94,7 +94,7 @@ Column {
                         objectName: "searchFieldCut"
                         text: Ui.t("course_search_cut")
                         Accessible.name: text
-                        Accessible.onPressAction: cutEntry.triggered()
+                        Accessible.onPressAction: if (enabled) cutEntry.triggered()
                         enabled: searchField.selectedText !== ""
                         onTriggered: searchField.cut()
                     }
@@ -103,7 +103,7 @@ Column {
                         objectName: "searchFieldPaste"
                         text: Ui.t("course_search_paste")
                         Accessible.name: text
-                        Accessible.onPressAction: pasteEntry.triggered()
+                        Accessible.onPressAction: if (enabled) pasteEntry.triggered()
                         enabled: searchField.canPaste
                         onTriggered: searchField.paste()
                     }
@@ -112,7 +112,7 @@ Column {
                         objectName: "searchFieldSelectAll"
                         text: Ui.t("course_search_select_all")
                         Accessible.name: text
-                        Accessible.onPressAction: selectAllEntry.triggered()
+                        Accessible.onPressAction: if (enabled) selectAllEntry.triggered()
                         enabled: searchField.text !== ""
                         onTriggered: searchField.selectAll()
                     }

@@ -409,7 +409,7 @@ Rectangle {
                                 Accessible.name: qualityItem.modelData.publicName
                                 Accessible.checkable: true
                                 Accessible.checked: qualityItem.modelData.checked
-                                Accessible.onPressAction: qualityItem.triggered()
+                                Accessible.onPressAction: if (enabled) qualityItem.triggered()
                                 contentItem: RowLayout {
                                     spacing: 12
                                     Text {

@@ -75,7 +75,7 @@ Rectangle {
                 Accessible.name: entry.modelData.text
                 Accessible.selectable: true
                 Accessible.selected: field.currentIndex === entry.index
-                Accessible.onPressAction: entry.clicked()
+                Accessible.onPressAction: if (enabled) entry.clicked()
                 contentItem: Text {
                     textFormat: Text.PlainText
                     text: entry.modelData.text

@@ -135,7 +135,7 @@ Rectangle {
                     Accessible.name: Ui.t(tabButton.modelData.label)
                     Accessible.selectable: true
                     Accessible.selected: tabButton.checked
-                    Accessible.onPressAction: tabBar.setCurrentIndex(tabButton.TabBar.index)
+                    Accessible.onPressAction: if (enabled) tabBar.setCurrentIndex(tabButton.TabBar.index)
                     Keys.onReturnPressed: tabBar.setCurrentIndex(tabButton.TabBar.index)
                     Keys.onEnterPressed: tabBar.setCurrentIndex(tabButton.TabBar.index)
                     FocusRing {

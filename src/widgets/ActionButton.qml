@@ -8,7 +8,7 @@ import Qiro
 Button {
     id: control
 
-    Accessible.onPressAction: control.clicked()
+    Accessible.onPressAction: if (enabled) control.clicked()
     Keys.onReturnPressed: control.clicked()
     Keys.onEnterPressed: control.clicked()
 

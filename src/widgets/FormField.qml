@@ -118,14 +118,14 @@ ColumnLayout {
                         text: Ui.t("form_field_paste")
                         enabled: input.canPaste
                         Accessible.name: text
-                        Accessible.onPressAction: pasteItem.clicked()
+                        Accessible.onPressAction: if (enabled) pasteItem.clicked()
                         onTriggered: input.paste()
                     }
                     MenuItem {
                         id: selectAllItem
                         text: Ui.t("form_field_select_all")
                         Accessible.name: text
-                        Accessible.onPressAction: selectAllItem.clicked()
+                        Accessible.onPressAction: if (enabled) selectAllItem.clicked()
                         onTriggered: input.selectAll()
                     }
                 }

@@ -19,7 +19,7 @@ Item {
     Accessible.role: Accessible.ListItem
     Accessible.name: row.text
     Accessible.focusable: true
-    Accessible.onPressAction: row.clicked()
+    Accessible.onPressAction: if (enabled) row.clicked()
     Keys.onReturnPressed: row.clicked()
     Keys.onEnterPressed: row.clicked()
     Keys.onSpacePressed: row.clicked()

@@ -65,7 +65,7 @@ Rectangle {
                 font.family: Ui.iconFont
                 font.pixelSize: 26
                 Accessible.name: Ui.t("progress_dialog_close")
-                Accessible.onPressAction: page.closeClicked()
+                Accessible.onPressAction: if (enabled) page.closeClicked()
                 Keys.onReturnPressed: page.closeClicked()
                 Keys.onEnterPressed: page.closeClicked()
                 onClicked: page.closeClicked()

@@ -19,7 +19,9 @@ T.AbstractButton {
 
     Accessible.role: Accessible.Button
     Accessible.name: text
-    Accessible.onPressAction: control.clicked()
+    // A screen reader still reaches items under a dialog (this Qt reports no disabled state for
+    // an item whose screen is disabled): its press does nothing there, as a click does.
+    Accessible.onPressAction: if (enabled) control.clicked()
     Keys.onReturnPressed: control.clicked()
     Keys.onEnterPressed: control.clicked()
 

@@ -14,6 +14,7 @@
 #include "ui/network_factory.h"
 #include "ui/ui_setup.h"
 #include "utilities/constant.h"
+#include "widgets/dialog_message.h"
 #include "widgets/popup_update_app.h"
 
 #include <QAccessible>
@@ -549,6 +550,47 @@ private Q_SLOTS:
         firstNode->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
         QTRY_COMPARE(home->currentTab(), 0);
         QVERIFY(firstNode->state().selected);
+    }
+
+    // A screen reader reaches the screen under a dialog; pressing its items there does nothing
+    // (a click cannot reach them either), and works again once the dialog is closed.
+    void readerPressUnderADialogDoesNothing_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("ar") << QStringLiteral("ar");
+        QTest::newRow("en") << QStringLiteral("en");
+    }
+    void readerPressUnderADialogDoesNothing()
+    {
+        QFETCH(QString, language);
+        startWindow(language);
+        QAccessible::setActive(true);
+        MyApp &app = *m_harness.app();
+        savePopupAds(false);
+        auto *home =
+            new NavigationHomeScreen(app, RequestResult::fromJson(courseListAnswer(0)), signedOutUser(), 0);
+        app.navigator()->push(home, QStringLiteral("home"));
+        QQuickWindow *window = m_harness.window();
+        const QString walletName = Translations::text(QStringLiteral("bottom_navigation_wallet"));
+        QQuickItem *wallet = nullptr;
+        QTRY_VERIFY((wallet = findItemIf(window->contentItem(), [&](QQuickItem *item) {
+                         return item->inherits("QQuickTabButton") && accessibleName(item) == walletName;
+                     })));
+        auto *dialog = DialogMessage::message(QStringLiteral("exit_the_app"));
+        app.navigator()->push(dialog, QStringLiteral("dialog"));
+        QTRY_VERIFY(app.navigator()->top() == dialog);
+
+        QAccessibleInterface *node = QAccessible::queryAccessibleInterface(wallet);
+        QVERIFY(node && node->actionInterface());
+        node->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QCoreApplication::processEvents();
+        QCOMPARE(home->currentTab(), 0);
+        QCOMPARE(app.navigator()->top(), dialog);
+
+        dialog->ok();
+        QTRY_VERIFY(app.navigator()->top() == home);
+        node->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+        QTRY_COMPARE(home->currentTab(), 1);
     }
 
     // The back action on the main screen shows "exit_the_app"; a screen reader hears it as an alert,

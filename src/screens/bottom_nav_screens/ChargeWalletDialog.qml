@@ -68,7 +68,7 @@ Rectangle {
             text: Ui.t("wallet_charge_wallet_using_mbok")
             focusPolicy: Qt.StrongFocus
             Accessible.name: text
-            Accessible.onPressAction: view.screen.openMbokGuide()
+            Accessible.onPressAction: if (enabled) view.screen.openMbokGuide()
             Keys.onReturnPressed: view.screen.openMbokGuide()
             Keys.onEnterPressed: view.screen.openMbokGuide()
             onClicked: view.screen.openMbokGuide()

@@ -173,7 +173,7 @@ Rectangle {
                     text: Ui.t(entry.modelData.titleKey)
                     focusPolicy: Qt.StrongFocus
                     Accessible.name: text
-                    Accessible.onPressAction: entry.open()
+                    Accessible.onPressAction: if (enabled) entry.open()
                     Keys.onReturnPressed: entry.open()
                     Keys.onEnterPressed: entry.open()
                     Keys.onUpPressed: menu.focusEntry(entry.index - 1, entry)

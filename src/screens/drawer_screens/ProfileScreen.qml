@@ -234,7 +234,7 @@ Rectangle {
                         font.family: Ui.fontFamily
                         font.pixelSize: 18
                         Accessible.name: text
-                        Accessible.onPressAction: languageEntry.clicked()
+                        Accessible.onPressAction: if (enabled) languageEntry.clicked()
                     }
                     onActivated: (index) => view.screen.language = view.screen.languages[index]
                 }

@@ -46,7 +46,7 @@ Rectangle {
             font.family: Ui.iconFont
             font.pixelSize: 26
             Accessible.name: Ui.t("progress_dialog_close")
-            Accessible.onPressAction: view.screen.closePage()
+            Accessible.onPressAction: if (enabled) view.screen.closePage()
             Keys.onReturnPressed: view.screen.closePage()
             Keys.onEnterPressed: view.screen.closePage()
             onClicked: view.screen.closePage()

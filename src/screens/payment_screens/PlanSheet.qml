@@ -71,7 +71,7 @@ Item {
                     font.family: Ui.iconFont
                     font.pixelSize: 24
                     Accessible.name: Ui.t("progress_dialog_close")
-                    Accessible.onPressAction: view.screen.closeSheet()
+                    Accessible.onPressAction: if (enabled) view.screen.closeSheet()
                     Keys.onReturnPressed: view.screen.closeSheet()
                     Keys.onEnterPressed: view.screen.closeSheet()
                     onClicked: view.screen.closeSheet()
@@ -128,7 +128,7 @@ Item {
                     focusPolicy: Qt.StrongFocus
                     Accessible.name: text
                     Accessible.description: Ui.t(view.screen.messageKey)
-                    Accessible.onPressAction: row.choose()
+                    Accessible.onPressAction: if (enabled) row.choose()
                     Keys.onReturnPressed: row.choose()
                     Keys.onEnterPressed: row.choose()
                     Keys.onUpPressed: plans.focusPlan(row.index - 1, row)

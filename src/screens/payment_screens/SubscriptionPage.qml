@@ -64,7 +64,7 @@ Item {
         font.family: Ui.iconFont
         font.pixelSize: 24
         Accessible.name: Ui.t("progress_dialog_close")
-        Accessible.onPressAction: view.screen.closePanel()
+        Accessible.onPressAction: if (enabled) view.screen.closePanel()
         Keys.onReturnPressed: view.screen.closePanel()
         Keys.onEnterPressed: view.screen.closePanel()
         onClicked: view.screen.closePanel()
@@ -196,7 +196,7 @@ Item {
                 focusPolicy: Qt.StrongFocus
                 Accessible.name: text
                 Accessible.description: subtitle
-                Accessible.onPressAction: row.choose()
+                Accessible.onPressAction: if (enabled) row.choose()
                 Keys.onReturnPressed: row.choose()
                 Keys.onEnterPressed: row.choose()
                 Keys.onUpPressed: methods.focusMethod(row.index - 1, row)
