@@ -40,10 +40,25 @@ Rectangle {
         anchors.right: parent.right
         anchors.bottom: parent.bottom
 
-        PdfDocument {
-            id: pdfDocument
-            source: view.screen.documentUrl
-            onStatusChanged: if (pdfDocument.status === PdfDocument.Error) view.screen.documentFailed()
+        // This Qt draws the pages on a thread of the engine's that reads the document without any
+        // hold on it: a document that went with its view while a page was being drawn (a student
+        // who zooms and closes at once) crashed the program. So the document belongs to the
+        // application, and goes some seconds after the view, once no drawing can still be under way.
+        Component {
+            id: documentMaker
+            PdfDocument { }
+        }
+        readonly property PdfDocument pdfDocument: documentMaker.createObject(App.navigator) as PdfDocument
+        readonly property url documentUrl: view.screen.documentUrl
+        onDocumentUrlChanged: pdfDocument.source = documentUrl
+        Component.onCompleted: pdfDocument.source = documentUrl
+        Component.onDestruction: pdfDocument.destroy(10000)
+        Connections {
+            target: body.pdfDocument
+            function onStatusChanged() {
+                if (body.pdfDocument.status === PdfDocument.Error)
+                    view.screen.documentFailed()
+            }
         }
 
         // The viewer, only while the document is ready. A repeater of one rather than a loader:
@@ -62,10 +77,10 @@ Rectangle {
                 activeFocusOnTab: true
                 Accessible.role: Accessible.Document
                 Accessible.name: view.screen.worksheetName
-                Accessible.description: pdfDocument.pageCount > 0
-                                        ? (pdfView.currentPage + 1) + " / " + pdfDocument.pageCount : ""
+                Accessible.description: body.pdfDocument.pageCount > 0
+                                        ? (pdfView.currentPage + 1) + " / " + body.pdfDocument.pageCount : ""
                 Keys.onPressed: (event) => {
-                    const last = pdfDocument.pageCount - 1
+                    const last = body.pdfDocument.pageCount - 1
                     let page = -1
                     switch (event.key) {
                     case Qt.Key_Down:
@@ -84,7 +99,7 @@ Rectangle {
                 PdfMultiPageView {
                     id: pdfView
                     anchors.fill: parent
-                    document: pdfDocument
+                    document: body.pdfDocument
                     // Set, not bound: the viewer assigns its own scale when it jumps within the document.
                     Component.onCompleted: renderScale = view.screen.viewerZoom
                     Connections {

@@ -605,13 +605,52 @@ private Q_SLOTS:
         QTest::keyClick(window, Qt::Key_Space);
         QTest::keyClick(window, Qt::Key_Return);
         QCOMPARE(pdf->zoomCounter(), 3.0);
-        // This Qt's viewer draws pages on a thread of its own and crashes when its screen closes
-        // while it draws; the student here waits for the zoomed page, as one who reads it would.
+        // The zoomed page is drawn before the student goes back.
         QTRY_COMPARE(viewer->property("currentPageRenderingStatus").toInt(), 1 /* Image.Ready */);
         QTest::keyClick(window, Qt::Key_Escape);
         QTRY_COMPARE(nav.routeNames(), QStringList({"course-sections", "worksheet-content"}));
         QTRY_COMPARE(accessibleName(window->activeFocusItem()), third);
         QVERIFY(focusRingShown(window));
+    }
+
+    // A student who zooms and closes the worksheet at once (or closes it while its first page is
+    // still being drawn) gets the list back, and the next worksheet opens and draws.
+    void closingAWorksheetWhileItDraws_data()
+    {
+        QTest::addColumn<int>("zooms");
+        QTest::newRow("while the first page draws") << 0;
+        QTest::newRow("right after a zoom") << 1;
+        QTest::newRow("right after three zooms") << 3;
+    }
+    void closingAWorksheetWhileItDraws()
+    {
+        QFETCH(int, zooms);
+        QVERIFY(m_harness.start(QStringLiteral("ar"), QSize(1366, 768)));
+        MyApp &app = *m_harness.app();
+        Navigator &nav = *app.navigator();
+        nav.push(new Below, QStringLiteral("course-sections"));
+        auto *worksheets = new WorksheetContentPage(app, 5, 4, QStringLiteral("الفيزياء"),
+                                                    QStringLiteral("أوراق الوحدة الأولى"));
+        nav.push(worksheets, QStringLiteral("worksheet-content"));
+        QTRY_COMPARE(worksheets->worksheets()->status(), LoadStatus::Loaded);
+        QQuickWindow *window = m_harness.window();
+        for (int round = 0; round < 2; ++round) {
+            worksheets->openWorksheet(2 + round);
+            auto *pdf = qobject_cast<WorksheetPdfViewPage *>(nav.top());
+            QVERIFY(pdf);
+            QTRY_COMPARE(pdf->loadState(), LoadStatus::Loaded);
+            QQuickItem *viewer = nullptr;
+            QTRY_VERIFY((viewer = findItem(window->contentItem(), "PdfMultiPageView", {})));
+            if (round == 1) {
+                // The one opened after: the student reads it.
+                QTRY_COMPARE(viewer->property("currentPageRenderingStatus").toInt(), 1 /* Image.Ready */);
+                break;
+            }
+            for (int i = 0; i < zooms; ++i)
+                pdf->zoomIn();
+            QTest::keyClick(window, Qt::Key_Escape);
+            QTRY_COMPARE(nav.routeNames(), QStringList({"course-sections", "worksheet-content"}));
+        }
     }
 
     void screens_data()
