@@ -17,6 +17,7 @@ CourseSectionContentListData::sectionContentData(QList<CourseSectionContentListD
                                    in.read("contentName"_L1, content.contentName);
                                    in.read("vimeoVideoFiles"_L1, content.vimeoVideoFiles);
                                    in.read("vimeoVideoDuration"_L1, content.vimeoVideoDuration);
+                                   in.read("identifier"_L1, content.identifier);
                                });
 }
 

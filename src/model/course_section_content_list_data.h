@@ -16,6 +16,7 @@ struct CourseSectionContentListData
     std::optional<QString> contentName;        // "contentName"
     std::optional<QJsonValue> vimeoVideoFiles; // "vimeoVideoFiles" as sent; VideoQualityList reads it
     std::optional<QString> vimeoVideoDuration; // "vimeoVideoDuration", as displayed
+    std::optional<QJsonValue> identifier;      // "identifier" as sent: which lesson it is, for its progress
 
     // Appends the lessons of one page of a section-contents answer's "data" array. Unlike the other
     // fills it does not clear the list: pages accumulate, and the caller clears before the first.

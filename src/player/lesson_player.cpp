@@ -1,5 +1,7 @@
 #include "player/lesson_player.h"
 
+#include <cmath>
+
 namespace qiro {
 
 namespace {
@@ -64,6 +66,15 @@ private:
 };
 
 } // namespace
+
+void LessonPlayer::setRate(double rate)
+{
+    if (!std::isfinite(rate) || rate < kMinRate || rate > kMaxRate || rate == m_rate)
+        return;
+    m_rate = rate;
+    applyRate(rate);
+    Q_EMIT rateChanged();
+}
 
 LessonPlayer *LessonPlayer::silent(QObject *parent)
 {

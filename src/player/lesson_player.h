@@ -48,6 +48,8 @@ class LessonPlayer : public QObject
     // 0..100.
     Q_PROPERTY(int volume READ volume WRITE setVolume NOTIFY volumeChanged)
     Q_PROPERTY(bool muted READ muted WRITE setMuted NOTIFY volumeChanged)
+    // The playback speed, 1 the video's own. The voice keeps its pitch at every speed.
+    Q_PROPERTY(double rate READ rate WRITE setRate NOTIFY rateChanged)
 
 public:
     enum State
@@ -76,6 +78,12 @@ public:
     // The latest decoded picture (implicitly shared, so cheap to take); null before the first.
     [[nodiscard]] virtual QImage frame() const = 0;
     [[nodiscard]] QSize videoSize() const { return frame().size(); }
+    [[nodiscard]] double rate() const { return m_rate; }
+    // Takes a speed from kMinRate to kMaxRate (others are ignored); it holds for every media
+    // played afterwards.
+    void setRate(double rate);
+    static constexpr double kMinRate = 0.25;
+    static constexpr double kMaxRate = 4.0;
 
     // Makes the player's media list hold exactly one network media item for the link and plays
     // it as a one-item playlist in single mode, starting at once.
@@ -98,6 +106,7 @@ public:
     [[nodiscard]] static LessonPlayer *silent(QObject *parent);
 
 Q_SIGNALS:
+    void rateChanged();
     void stateChanged();
     void sourceChanged();
     void positionChanged();
@@ -108,7 +117,12 @@ Q_SIGNALS:
     // The player reported an error. Lesson screens do not show it to the student.
     void errorOccurred();
 
+protected:
+    // Hands a new speed to the player underneath; rate() already holds it.
+    virtual void applyRate(double /*rate*/) {}
+
 private:
+    double m_rate = 1.0;
     [[nodiscard]] double positionMs() const { return static_cast<double>(position()); }
     [[nodiscard]] double lengthMs() const { return static_cast<double>(length()); }
 };

@@ -167,6 +167,9 @@ void Shared::event(const libvlc_event_t *event, void *opaque)
         shared->post([](P &p) {
             p.setState(P::Playing);
             p.applyAudio();
+            // A new input takes the player's speed; telling it again costs nothing and keeps
+            // the two the same whatever libVLC does between media.
+            p.applyRate(p.rate());
         });
         break;
     case libvlc_MediaPlayerPaused:
@@ -276,6 +279,7 @@ VlcLessonPlayer::VlcLessonPlayer(QObject *parent) : LessonPlayer(parent)
     m_player = libvlc_media_player_new(instance);
     if (!m_player)
         return;
+    libvlc_media_player_set_rate(m_player, float(rate()));
     m_shared = std::make_shared<Shared>();
     m_shared->receiver = this;
     libvlc_video_set_callbacks(m_player, &Shared::lock, nullptr, &Shared::display, m_shared.get());
@@ -467,6 +471,20 @@ void VlcLessonPlayer::seek(qint64 positionMs)
         m_position = positionMs;
         Q_EMIT positionChanged();
     }
+}
+
+void VlcLessonPlayer::applyRate(double rate)
+{
+    if (m_released || !m_player)
+        return;
+    // libVLC 3 stretches the sound in time (its scaletempo filter, on by default through
+    // --audio-time-stretch), so a faster lesson does not sound higher.
+    libvlc_media_player_set_rate(m_player, float(rate));
+}
+
+double VlcLessonPlayer::engineRate() const
+{
+    return m_player ? double(libvlc_media_player_get_rate(m_player)) : 0.0;
 }
 
 void VlcLessonPlayer::setVolume(int volume)

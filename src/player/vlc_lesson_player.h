@@ -60,8 +60,13 @@ public:
         QList<float> bandsDb;
     };
     [[nodiscard]] AppliedEqualizer appliedEqualizer() const { return m_applied; }
+    // The speed libVLC plays at, as it reports it; 0 without a player.
+    [[nodiscard]] double engineRate() const;
     // False when the process has no libVLC instance: the object then plays nothing.
     [[nodiscard]] bool hasBackend() const { return m_player != nullptr; }
+
+protected:
+    void applyRate(double rate) override;
 
 private:
     friend struct detail::Shared;

@@ -224,6 +224,69 @@ Rectangle {
                 }
             }
 
+            // Where the student left this lesson before, offered over the top of the video for a few
+            // seconds (and as long as the keyboard or the pointer is on it): one press goes there.
+            // Tab meets it before the video; a screen reader hears it as it shows.
+            Pressable {
+                id: resumeBar
+                objectName: "resumeBar"
+                z: 3
+                anchors.top: parent.top
+                anchors.topMargin: 12
+                anchors.horizontalCenter: parent.horizontalCenter
+                implicitWidth: resumeRow.implicitWidth + 36
+                implicitHeight: 44
+                visible: view.screen.resumeOffered && view.screen.hasVideo
+                text: Ui.t("lesson_resume_at") + " " + view.screen.resumeClock
+                focusRadius: height / 2
+                onClicked: view.screen.resume()
+                onActiveFocusChanged: view.screen.holdResumeOffer(activeFocus || hovered)
+                onHoveredChanged: view.screen.holdResumeOffer(activeFocus || hovered)
+                onVisibleChanged: {
+                    if (visible)
+                        ScreenReader.announce(resumeBar)
+                    else if (activeFocus)
+                        videoFrame.forceActiveFocus()
+                }
+                Component.onCompleted: if (visible) ScreenReader.announce(resumeBar)
+
+                Rectangle {
+                    anchors.fill: parent
+                    radius: height / 2
+                    color: resumeBar.hovered ? "#F2303030" : "#E6212121"
+                    border.color: Ui.primary
+                    border.width: 2
+                }
+                Row {
+                    id: resumeRow
+                    anchors.centerIn: parent
+                    spacing: 8
+                    Text {
+                        textFormat: Text.PlainText
+                        anchors.verticalCenter: parent.verticalCenter
+                        // play_arrow
+                        text: "\ue037"
+                        font.family: Ui.iconFont
+                        font.pixelSize: 22
+                        color: Ui.primary
+                        Accessible.ignored: true
+                    }
+                    Text {
+                        textFormat: Text.PlainText
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: resumeBar.text
+                        font.family: Ui.fontFamily
+                        font.pixelSize: 15
+                        font.weight: Font.Medium
+                        color: "white"
+                        Accessible.ignored: true
+                    }
+                }
+                HoverHandler {
+                    cursorShape: Qt.PointingHandCursor
+                }
+            }
+
             // The video takes the keyboard too: Space plays or pauses, Left and Right go 5 seconds
             // back or forward (as the seek bar runs, left to right, in Arabic too), Up and Down
             // turn the volume, F switches full screen.
@@ -260,6 +323,7 @@ Rectangle {
                     anchors.bottom: parent.bottom
                     visible: view.large
                     player: view.screen.player
+                    speeds: view.screen.speeds
                 }
                 FocusRing {
                     target: videoFrame

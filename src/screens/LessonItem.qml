@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Layouts
 import Qiro
+import Qiro.Core
 
 // One lesson of the list: its picture on the start side, its name and duration beside it.
 // The lesson being played is drawn faded. For the keyboard and screen readers it is one row of
@@ -13,7 +14,14 @@ FocusScope {
     required property string thumbnailImage
     required property string contentName
     required property string vimeoVideoDuration
+    // How far the student got in it: a CourseSectionContentPageState.WatchMark and the share seen.
+    required property int watchMark
+    required property real watchedShare
     property bool playing: false
+    readonly property string markText: watchMark === CourseSectionContentPageState.Watched
+                                       ? Ui.t("lesson_watched")
+                                       : watchMark === CourseSectionContentPageState.PartWatched
+                                         ? Ui.t("lesson_part_watched") : ""
     signal clicked()
 
     // One item takes 218 units, which the scroll to the playing lesson counts on.
@@ -55,6 +63,23 @@ FocusScope {
                     asynchronous: true
                     cache: true
                 }
+                // How much of it was seen, along the picture's foot from the start side.
+                Rectangle {
+                    objectName: "watchedBar"
+                    visible: item.watchMark !== CourseSectionContentPageState.Unwatched
+                    anchors.left: parent.left
+                    anchors.right: parent.right
+                    anchors.bottom: parent.bottom
+                    height: 6
+                    color: "#99000000"
+                    Rectangle {
+                        anchors.left: parent.left
+                        anchors.top: parent.top
+                        anchors.bottom: parent.bottom
+                        width: parent.width * Math.max(0, Math.min(1, item.watchedShare))
+                        color: item.watchMark === CourseSectionContentPageState.Watched ? "#43A047" : Ui.primary
+                    }
+                }
             }
             // The lesson's description.
             Column {
@@ -87,6 +112,32 @@ FocusScope {
                     font.pixelSize: 10
                     color: "#757575"
                 }
+                Item { width: 1; height: 8; visible: item.markText !== "" }
+                Row {
+                    objectName: "watchMark"
+                    visible: item.markText !== ""
+                    spacing: 4
+                    Text {
+                        textFormat: Text.PlainText
+                        anchors.verticalCenter: parent.verticalCenter
+                        // check_circle, or timelapse for a lesson begun
+                        text: item.watchMark === CourseSectionContentPageState.Watched ? "\ue86c" : "\ue422"
+                        font.family: Ui.iconFont
+                        font.pixelSize: 14
+                        color: item.watchMark === CourseSectionContentPageState.Watched ? "#43A047" : Ui.primary
+                        Accessible.ignored: true
+                    }
+                    Text {
+                        textFormat: Text.PlainText
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: item.markText
+                        font.family: Ui.fontFamily
+                        font.pixelSize: 11
+                        font.weight: Font.Medium
+                        color: item.watchMark === CourseSectionContentPageState.Watched ? "#2E7D32" : "#E65100"
+                        Accessible.ignored: true
+                    }
+                }
             }
             Text {
                 textFormat: Text.PlainText
@@ -118,7 +169,8 @@ FocusScope {
         focusRadius: 8
         Accessible.selectable: true
         Accessible.selected: item.playing
-        Accessible.description: item.vimeoVideoDuration
+        Accessible.description: item.markText === "" ? item.vimeoVideoDuration
+                                                     : item.vimeoVideoDuration + (Ui.rightToLeft ? "، " : ", ") + item.markText
         onClicked: item.clicked()
     }
 }

@@ -9,7 +9,9 @@
 
 #include <QTimer>
 #include <QVariantMap>
+#include <algorithm>
 #include <array>
+#include <cstdlib>
 
 namespace qiro {
 
@@ -36,9 +38,9 @@ EqualizerSettings lessonEqualizer()
 } // namespace
 
 LessonListModel::LessonListModel(Screen &screen, QList<CourseSectionContentListData> &records, int courseId,
-                                 int sectionId)
+                                 int sectionId, WatchStore &watch)
     : RecordPagedListModel(screen, records, &CourseSectionContentListData::sectionContentData),
-      m_courseId(courseId), m_sectionId(sectionId)
+      m_courseId(courseId), m_sectionId(sectionId), m_watch(watch)
 {
 }
 
@@ -46,7 +48,22 @@ QHash<int, QByteArray> LessonListModel::roleNames() const
 {
     return {{ThumbnailImageRole, "thumbnailImage"},
             {ContentNameRole, "contentName"},
-            {VimeoVideoDurationRole, "vimeoVideoDuration"}};
+            {VimeoVideoDurationRole, "vimeoVideoDuration"},
+            {WatchMarkRole, "watchMark"},
+            {WatchedShareRole, "watchedShare"}};
+}
+
+QString LessonListModel::keyOf(const CourseSectionContentListData &record) const
+{
+    return qiro::lessonKey(m_courseId, m_sectionId, record.identifier, record.contentName);
+}
+
+void LessonListModel::progressChanged(const QString &key)
+{
+    for (int row = 0; row < rowCount(); ++row) {
+        if (keyOf(records().at(row)) == key)
+            Q_EMIT dataChanged(index(row), index(row), {WatchMarkRole, WatchedShareRole});
+    }
 }
 
 QVariant LessonListModel::roleData(const CourseSectionContentListData &record, int role) const
@@ -58,6 +75,10 @@ QVariant LessonListModel::roleData(const CourseSectionContentListData &record, i
         return record.contentName.value_or(QString());
     case VimeoVideoDurationRole:
         return record.vimeoVideoDuration.value_or(QString());
+    case WatchMarkRole:
+        return int(m_watch.mark(keyOf(record)));
+    case WatchedShareRole:
+        return m_watch.watchedShare(keyOf(record));
     default:
         return {};
     }
@@ -77,14 +98,29 @@ CourseSectionContentPage::CourseSectionContentPage(MyApp &app, Course course, in
                                                    QString sectionName, std::optional<int> lessonIndex,
                                                    QObject *parent)
     : Screen(parent), m_app(app), m_course(std::move(course)), m_sectionId(sectionId),
-      m_sectionName(std::move(sectionName)), m_lessonIndex(lessonIndex)
+      m_sectionName(std::move(sectionName)), m_lessonIndex(lessonIndex), m_watch(WatchStore::current())
 {
     // The player is this screen's own: a replacement screen makes another, so closing this one
     // never touches what the next one plays.
     m_player = app.makeLessonPlayer(this);
 
-    m_lessons = new LessonListModel(*this, app.records().sectionContentList, m_course->id, sectionId);
+    m_lessons =
+        new LessonListModel(*this, app.records().sectionContentList, m_course->id, sectionId, m_watch);
     connect(this, &Screen::closed, this, &CourseSectionContentPage::onClosed);
+
+    // The student's speed holds for every lesson; a change in the controls is kept for the next.
+    if (const std::optional<double> speed = m_watch.speed())
+        m_player->setRate(*speed);
+    connect(m_player, &LessonPlayer::rateChanged, this, [this] {
+        if (!isClosed())
+            m_watch.saveSpeed(m_player->rate());
+    });
+    connect(m_player, &LessonPlayer::stateChanged, this, &CourseSectionContentPage::onPlayerState);
+    connect(m_player, &LessonPlayer::positionChanged, this, &CourseSectionContentPage::onPlayerPosition);
+    m_saveTimer.setInterval(kProgressSaveMs);
+    connect(&m_saveTimer, &QTimer::timeout, this, &CourseSectionContentPage::recordProgress);
+    m_resumeTimer.setSingleShot(true);
+    connect(&m_resumeTimer, &QTimer::timeout, this, &CourseSectionContentPage::endResumeOffer);
 
     if (m_lessonIndex) {
         // A replacement starts with the list as the previous screen left it.
@@ -216,6 +252,15 @@ void CourseSectionContentPage::initPlayer()
     if (chosen >= 0 && isPlayableLink(link)) {
         m_chosenQuality = chosen;
         m_hasVideo = true;
+        m_lessonKey = m_lessons->keyOf(lessons.at(index));
+        // The lesson starts from its beginning; a position kept from before is offered.
+        if (const std::optional<LessonProgress> kept = m_watch.progress(m_lessonKey);
+            kept && kept->positionMs >= WatchStore::kMinResumeMs) {
+            m_resumeAt = kept->positionMs;
+            m_resumeOffered = true;
+            m_resumeTimer.start(m_resumeOfferMs);
+            Q_EMIT resumeChanged();
+        }
         loadVideo(link);
         return;
     }
@@ -317,8 +362,124 @@ void CourseSectionContentPage::goBack()
         nav->close(this);
 }
 
+QString CourseSectionContentPage::resumeClock() const
+{
+    return m_resumeAt ? clockText(*m_resumeAt) : QString();
+}
+
+QVariantList CourseSectionContentPage::speeds()
+{
+    QVariantList speeds;
+    for (const double speed : WatchStore::kSpeeds)
+        speeds.append(speed);
+    return speeds;
+}
+
+void CourseSectionContentPage::resume()
+{
+    if (!m_resumeOffered || isClosed())
+        return;
+    m_resumePending = true;
+    endResumeOffer();
+    seekToPendingResume();
+}
+
+void CourseSectionContentPage::holdResumeOffer(bool held)
+{
+    if (held == m_resumeHeld)
+        return;
+    m_resumeHeld = held;
+    if (!m_resumeOffered)
+        return;
+    if (held)
+        m_resumeTimer.stop();
+    else
+        m_resumeTimer.start(m_resumeOfferMs);
+}
+
+void CourseSectionContentPage::endResumeOffer()
+{
+    m_resumeTimer.stop();
+    if (!m_resumeOffered)
+        return;
+    m_resumeOffered = false;
+    Q_EMIT resumeChanged();
+}
+
+void CourseSectionContentPage::seekToPendingResume()
+{
+    // A player that has only just opened its media cannot seek yet; the seek waits for it.
+    if (!m_resumePending || !m_resumeAt || isClosed() || !m_player->seekable() || m_player->length() <= 0)
+        return;
+    m_resumePending = false;
+    m_lastPosition = *m_resumeAt;
+    m_player->seek(*m_resumeAt);
+    recordProgress();
+}
+
+void CourseSectionContentPage::recordProgress()
+{
+    // While the kept position is still offered, the lesson's start does not overwrite it.
+    if (m_lessonKey.isEmpty() || !m_hasVideo || m_resumeOffered || m_player->state() == LessonPlayer::Ended)
+        return;
+    const qint64 position = m_player->position();
+    const qint64 length = m_player->length();
+    if (position <= 0 || length <= 0)
+        return;
+    m_watch.saveProgress(m_lessonKey, position, length);
+    m_lessons->progressChanged(m_lessonKey);
+}
+
+void CourseSectionContentPage::onPlayerState()
+{
+    if (isClosed())
+        return;
+    seekToPendingResume();
+    switch (m_player->state()) {
+    case LessonPlayer::Playing:
+        if (!m_saveTimer.isActive())
+            m_saveTimer.start();
+        break;
+    case LessonPlayer::Paused:
+        m_saveTimer.stop();
+        recordProgress();
+        break;
+    case LessonPlayer::Ended:
+        m_saveTimer.stop();
+        if (!m_lessonKey.isEmpty() && m_hasVideo) {
+            endResumeOffer();
+            m_watch.saveEnded(m_lessonKey, std::max(m_player->length(), m_lastPosition));
+            m_lessons->progressChanged(m_lessonKey);
+        }
+        break;
+    default:
+        m_saveTimer.stop();
+        break;
+    }
+}
+
+void CourseSectionContentPage::onPlayerPosition()
+{
+    if (isClosed())
+        return;
+    seekToPendingResume();
+    const qint64 position = m_player->position();
+    // The first report of a media, or its reset to the start, is no seek.
+    const bool seeked =
+        m_lastPosition > 0 && position > 0 && std::abs(position - m_lastPosition) > kSeekJumpMs;
+    m_lastPosition = position;
+    if (seeked) {
+        // A student who moves through the lesson has chosen where to be.
+        endResumeOffer();
+        recordProgress();
+    }
+}
+
 void CourseSectionContentPage::onClosed()
 {
+    recordProgress();
+    m_saveTimer.stop();
+    m_resumeTimer.stop();
     // Pause, then let the decoder go: a closed screen holds no player resources.
     m_player->pause();
     m_player->release();

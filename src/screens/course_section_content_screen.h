@@ -6,12 +6,14 @@
 #include "model/course_section_content_list_data.h"
 #include "player/lesson_player.h"
 #include "services/networking.h"
+#include "services/watch_store.h"
 
 #include <QJsonValue>
 #include <QList>
 #include <QPointer>
 #include <QSize>
 #include <QString>
+#include <QTimer>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
 #include <functional>
@@ -23,7 +25,8 @@ namespace qiro {
 class MyApp;
 
 // The lessons of a section, as rows with the roles thumbnailImage, contentName and
-// vimeoVideoDuration.
+// vimeoVideoDuration, and how far the student got in each: watchMark (a LessonMark) and
+// watchedShare (0..1).
 class LessonListModel final : public RecordPagedListModel<CourseSectionContentListData>
 {
     Q_OBJECT
@@ -34,12 +37,18 @@ public:
         ThumbnailImageRole = Qt::UserRole + 1,
         ContentNameRole,
         VimeoVideoDurationRole,
+        WatchMarkRole,
+        WatchedShareRole,
     };
 
-    LessonListModel(Screen &screen, QList<CourseSectionContentListData> &records, int courseId,
-                    int sectionId);
+    LessonListModel(Screen &screen, QList<CourseSectionContentListData> &records, int courseId, int sectionId,
+                    WatchStore &watch);
 
     [[nodiscard]] QHash<int, QByteArray> roleNames() const override;
+    // The key of a lesson of this section in the watch store.
+    [[nodiscard]] QString keyOf(const CourseSectionContentListData &record) const;
+    // The kept progress of the lesson at `key` changed: its row redraws.
+    void progressChanged(const QString &key);
 
 protected:
     [[nodiscard]] QVariant roleData(const CourseSectionContentListData &record, int role) const override;
@@ -49,6 +58,7 @@ protected:
 private:
     int m_courseId;
     int m_sectionId;
+    WatchStore &m_watch;
 };
 
 // The lessons of one video section, 50 at a time, beside a video player for the chosen lesson,
@@ -75,8 +85,29 @@ class CourseSectionContentPage final : public qiro::Screen
     Q_PROPERTY(int chosenQuality READ chosenQuality NOTIFY videoChanged)
     Q_PROPERTY(bool fullScreen READ fullScreen NOTIFY fullScreenChanged)
     Q_PROPERTY(qiro::LessonPlayer *player READ player CONSTANT)
+    // A position of this lesson kept from before, offered for a few seconds: the bar's clock.
+    Q_PROPERTY(bool resumeOffered READ resumeOffered NOTIFY resumeChanged)
+    Q_PROPERTY(QString resumeClock READ resumeClock NOTIFY resumeChanged)
+    // The speeds offered in the player's controls.
+    Q_PROPERTY(QVariantList speeds READ speeds CONSTANT)
 
 public:
+    // How far a student got in a lesson of the list.
+    enum WatchMark
+    {
+        Unwatched = int(LessonMark::Unwatched),
+        PartWatched = int(LessonMark::PartWatched),
+        Watched = int(LessonMark::Watched),
+    };
+    Q_ENUM(WatchMark)
+
+    // How long the resume bar stays, unless the student is on it.
+    static constexpr int kResumeOfferMs = 8'000;
+    // While playing, where the student is gets written this often.
+    static constexpr int kProgressSaveMs = 5'000;
+    // A move of the position by more than this between two reports is a seek.
+    static constexpr qint64 kSeekJumpMs = 2'000;
+
     // After the list is reloaded for a chosen lesson, it is scrolled to that lesson this much later.
     static constexpr int kScrollDelayMs = 2'000;
     // The height of one lesson item in the list, for that scroll.
@@ -125,6 +156,11 @@ public:
     [[nodiscard]] std::optional<QString> savedQuality() const { return m_savedQuality; }
     [[nodiscard]] bool fullScreen() const { return m_fullScreen; }
     [[nodiscard]] LessonPlayer *player() const { return m_player; }
+    [[nodiscard]] bool resumeOffered() const { return m_resumeOffered; }
+    [[nodiscard]] std::optional<qint64> resumePosition() const { return m_resumeAt; }
+    [[nodiscard]] QString resumeClock() const;
+    [[nodiscard]] QString lessonKey() const { return m_lessonKey; }
+    [[nodiscard]] static QVariantList speeds();
 
     // Whether the screen may close now: not while a chosen lesson's video is loading.
     [[nodiscard]] bool onWillPop() const;
@@ -134,14 +170,22 @@ public:
     Q_INVOKABLE void chooseQuality(int index);
     Q_INVOKABLE void toggleFullScreen();
     Q_INVOKABLE void goBack();
+    // The resume bar was pressed: the lesson goes to the kept position (once it can), and the
+    // bar goes.
+    Q_INVOKABLE void resume();
+    // While the student is on the bar (keyboard or pointer) it stays; afterwards it stays its
+    // whole time again.
+    Q_INVOKABLE void holdResumeOffer(bool held);
 
     void setScrollDelayMs(int ms) { m_scrollDelayMs = ms; }
+    void setResumeOfferMs(int ms) { m_resumeOfferMs = ms; }
 
 Q_SIGNALS:
     void videoChanged();
     void fullScreenChanged();
     // The list is to bring the playing lesson into view; the view does it when the list shows.
     void scrollToLessonRequested(qreal offset);
+    void resumeChanged();
 
 private:
     void initPlayer();
@@ -150,6 +194,12 @@ private:
     // is in the list again, and then brings it into view.
     QCoro::Task<> reloadAndScroll();
     void onClosed();
+    // Keeps where the student is in the playing lesson.
+    void recordProgress();
+    void onPlayerState();
+    void onPlayerPosition();
+    void endResumeOffer();
+    void seekToPendingResume();
     // A new screen of this kind for another lesson (or the same one) of this section.
     [[nodiscard]] CourseSectionContentPage *replacementFor(int lessonIndex) const;
     [[nodiscard]] int lessonIndexValue() const { return m_lessonIndex.value_or(-1); }
@@ -172,6 +222,17 @@ private:
     int m_chosenQuality = -1;
     bool m_fullScreen = false;
     int m_scrollDelayMs = kScrollDelayMs;
+
+    WatchStore &m_watch;
+    QString m_lessonKey;
+    std::optional<qint64> m_resumeAt;
+    bool m_resumeOffered = false;
+    bool m_resumeHeld = false;
+    bool m_resumePending = false;
+    int m_resumeOfferMs = kResumeOfferMs;
+    qint64 m_lastPosition = 0;
+    QTimer m_resumeTimer;
+    QTimer m_saveTimer;
 };
 
 } // namespace qiro

@@ -6,6 +6,7 @@
 #include "screens/all_courses_screen.h"
 #include "screens/bottom_nav_screens/my_account_page.h"
 #include "screens/bottom_nav_screens/wallet_page.h"
+#include "services/watch_store.h"
 
 #include <QElapsedTimer>
 
@@ -29,6 +30,8 @@ NavigationHomeScreen::NavigationHomeScreen(MyApp &app, RequestResult courseRespo
       m_userRecord(std::move(userRecord)), m_startTab(std::clamp(startTab, 0, tabCount() - 1)),
       m_currentTab(m_startTab), m_clock(&monotonicMs)
 {
+    // Every way to the main screen brings the current user: whose watching is kept follows it.
+    WatchStore::current().setStudent(WatchStore::studentKeyFor(m_userRecord));
     m_catalogueTab = createCatalogueTab();
     recreateWalletAndAccountTabs();
 }

@@ -1,3 +1,4 @@
+pragma ComponentBehavior: Bound
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Controls.Material
@@ -14,6 +15,8 @@ Rectangle {
     id: controls
 
     property LessonPlayer player: null
+    // The playback speeds offered (1 the video's own), in order; none: no speed button.
+    property var speeds: []
 
     readonly property bool running: player !== null && (player.state === LessonPlayer.Opening
                                                         || player.state === LessonPlayer.Buffering
@@ -45,6 +48,11 @@ Rectangle {
         case Qt.Key_Down: changeVolume(-volumeStep); return true
         }
         return false
+    }
+
+    // A speed as the student reads it: 0.75×, 1×, 1.5×.
+    function speedText(rate) {
+        return String(Math.round(rate * 100) / 100) + "\u00d7"
     }
 
     function clock(ms) {
@@ -184,6 +192,78 @@ Rectangle {
                 target: volumeBar
                 shown: volumeBar.visualFocus
                 radius: 4
+            }
+        }
+
+        // The speed, chosen from a menu as the quality is: the button shows the one playing,
+        // the menu (above the controls) marks it.
+        Pressable {
+            id: speedButton
+            objectName: "speedButton"
+            readonly property real rate: controls.player ? controls.player.rate : 1
+            visible: controls.speeds.length > 0
+            implicitWidth: Math.max(44, speedLabel.implicitWidth + 14)
+            implicitHeight: 36
+            focusRadius: 4
+            text: Ui.t("lesson_player_speed")
+            Accessible.description: controls.speedText(rate)
+            onClicked: speedMenu.open()
+
+            Text {
+                id: speedLabel
+                textFormat: Text.PlainText
+                anchors.centerIn: parent
+                text: controls.speedText(speedButton.rate)
+                color: speedButton.hovered ? Ui.deepOrangeAccent : "white"
+                font.family: Ui.fontFamily
+                font.pixelSize: 14
+                font.bold: true
+                Accessible.ignored: true
+            }
+            HoverHandler {
+                cursorShape: Qt.PointingHandCursor
+            }
+
+            Menu {
+                id: speedMenu
+                objectName: "speedMenu"
+                y: -height
+                Repeater {
+                    model: controls.speeds
+                    MenuItem {
+                        id: speedItem
+                        required property int index
+                        required property real modelData
+                        readonly property bool chosen: Math.abs(speedItem.modelData - speedButton.rate) < 0.001
+                        objectName: "speedItem"
+                        Accessible.name: controls.speedText(speedItem.modelData)
+                        Accessible.checkable: true
+                        Accessible.checked: chosen
+                        Accessible.onPressAction: if (enabled) speedItem.triggered()
+                        contentItem: RowLayout {
+                            spacing: 12
+                            Text {
+                                textFormat: Text.PlainText
+                                Layout.fillWidth: true
+                                text: controls.speedText(speedItem.modelData)
+                                font.family: Ui.fontFamily
+                                font.pixelSize: 16
+                                color: Ui.primary
+                                Accessible.ignored: true
+                            }
+                            Text {
+                                textFormat: Text.PlainText
+                                visible: speedItem.chosen
+                                text: "\ue5ca"
+                                font.family: Ui.iconFont
+                                font.pixelSize: 20
+                                color: Ui.primary
+                                Accessible.ignored: true
+                            }
+                        }
+                        onTriggered: if (controls.player) controls.player.rate = speedItem.modelData
+                    }
+                }
             }
         }
     }

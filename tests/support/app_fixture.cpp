@@ -1,6 +1,7 @@
 #include "support/app_fixture.h"
 
 #include "services/settings_store.h"
+#include "services/watch_store.h"
 #include "support/fake_service.h"
 
 #include <QDir>
@@ -34,6 +35,8 @@ void resetSettings()
     MemorySecretBackend::values().clear();
     MemorySecretBackend::refuseRemovals() = false;
     SettingsStore::resetForTests(std::make_unique<MemorySecretBackend>());
+    WatchStore::current().useFile(dir + QStringLiteral("/watching.json"));
+    WatchStore::current().setStudent(QString::fromLatin1(WatchStore::kThisComputer));
 }
 
 QHash<QString, QString> &MemorySecretBackend::values()

@@ -492,8 +492,10 @@ private Q_SLOTS:
             pressAndHear(window, Qt::Key_Tab, 5),
             QStringList({text("lesson_player_video"), text("lesson_player_pause"), text("lesson_player_seek"),
                          text("lesson_player_mute"), text("lesson_player_volume")}));
-        QCOMPARE(pressAndHear(window, Qt::Key_Tab, 2),
-                 QStringList({text("lesson_player_full_screen"), text("lesson_quality")}));
+        QCOMPARE(pressAndHear(window, Qt::Key_Tab, 3),
+                 QStringList({text("lesson_player_speed"), text("lesson_player_full_screen"),
+                              text("lesson_quality")}));
+        QTest::keyClick(window, Qt::Key_Backtab);
         QTest::keyClick(window, Qt::Key_Backtab);
         QTest::keyClick(window, Qt::Key_Backtab);
         QVERIFY(tabTo(text("lesson_player_video"), 10));
