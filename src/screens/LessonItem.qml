@@ -115,6 +115,7 @@ FocusScope {
                 Item { width: 1; height: 8; visible: item.markText !== "" }
                 Row {
                     objectName: "watchMark"
+                    anchors.left: parent.left
                     visible: item.markText !== ""
                     spacing: 4
                     Text {

@@ -224,10 +224,19 @@ Rectangle {
                 cursorShape: Qt.PointingHandCursor
             }
 
+            // Drawn as the quality menu is, light on the dark controls, its end at the button's.
             Menu {
                 id: speedMenu
                 objectName: "speedMenu"
-                y: -height
+                Material.theme: Material.Light
+                x: speedButton.width - width
+                y: -height - 4
+                background: Rectangle {
+                    implicitWidth: 160
+                    color: "white"
+                    radius: 4
+                    border.color: "#E0E0E0"
+                }
                 Repeater {
                     model: controls.speeds
                     MenuItem {
@@ -245,6 +254,7 @@ Rectangle {
                             Text {
                                 textFormat: Text.PlainText
                                 Layout.fillWidth: true
+                                horizontalAlignment: Text.AlignLeft
                                 text: controls.speedText(speedItem.modelData)
                                 font.family: Ui.fontFamily
                                 font.pixelSize: 16

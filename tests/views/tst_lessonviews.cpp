@@ -6,6 +6,7 @@
 #include "screens/worksheet_content_screen.h"
 #include "screens/worksheet_pdf_view_screen.h"
 #include "services/settings_store.h"
+#include "services/watch_store.h"
 #include "support/app_fixture.h"
 #include "support/fake_service.h"
 #include "support/screen_fixture.h"
@@ -511,6 +512,85 @@ private Q_SLOTS:
         QCOMPARE(player->calls, QStringList{call});
         QCOMPARE(accessibleName(window->activeFocusItem()), text("lesson_player_video"));
         QCOMPARE(nav.routeNames(), QStringList({"course-sections", "course-section-content"}));
+    }
+
+    // Coming back to a lesson: the list marks what was watched, the bar offers the place left
+    // and is heard as it shows; Tab reaches it after the list and Enter goes there. The speed
+    // button opens its menu by Enter, the arrows choose, and the choice is the student's.
+    void resumeBarAndSpeedMenuByKeyboard_data() { addLanguageRows(); }
+    void resumeBarAndSpeedMenuByKeyboard()
+    {
+        QFETCH(QString, language);
+        CourseSectionContentPage *lessons = openLessons(language, true);
+        QVERIFY(lessons);
+        const QList<CourseSectionContentListData> &rows = m_harness.app()->records().sectionContentList;
+        WatchStore &watch = WatchStore::current();
+        QVERIFY(watch.saveProgress(lessons->lessons()->keyOf(rows.at(0)), 700000, 750000));
+        QVERIFY(watch.saveProgress(lessons->lessons()->keyOf(rows.at(1)), 250000, 750000));
+        QVERIFY(watch.saveProgress(lessons->lessons()->keyOf(rows.at(2)), 454000, 750000));
+        AlertListener alerts;
+        lessons->openLesson(2);
+        Navigator &nav = *m_harness.app()->navigator();
+        auto *playing = qobject_cast<CourseSectionContentPage *>(nav.top());
+        QVERIFY(playing && playing != lessons);
+        QTRY_VERIFY(!playing->videoLoading());
+        QTRY_COMPARE(playing->lessons()->status(), LoadStatus::Loaded);
+        QVERIFY(playing->resumeOffered());
+        const QString offer = text("lesson_resume_at") + QStringLiteral(" 07:34");
+        QTRY_VERIFY(alerts.heard.contains(offer));
+        QTest::qWait(2600); // the list comes to the playing lesson
+
+        QQuickWindow *window = m_harness.window();
+        const auto described = [window](int row) {
+            QQuickItem *item = findItem(window->contentItem(), nullptr, QStringLiteral("lessonItem"));
+            for (QQuickItem *candidate : findItemsIf(window->contentItem(), [](QQuickItem *i) {
+                     return i->objectName() == QLatin1String("lessonItem");
+                 })) {
+                if (candidate->parentItem() && candidate->parentItem()->property("index").toInt() == row)
+                    item = candidate;
+            }
+            QAccessibleInterface *node = item ? QAccessible::queryAccessibleInterface(item) : nullptr;
+            return node ? node->text(QAccessible::Description) : QString();
+        };
+        QVERIFY2(described(0).endsWith(text("lesson_watched")), qPrintable(described(0)));
+        QVERIFY2(described(1).endsWith(text("lesson_part_watched")), qPrintable(described(1)));
+
+        const QString playingName = rows.at(2).contentName.value_or(QString());
+        QVERIFY(tabTo(playingName, 2));
+        QCOMPARE(pressAndHear(window, Qt::Key_Tab, 1), QStringList{offer});
+        QVERIFY(focusRingShown(window));
+        QTest::qWait(300);
+        m_harness.shoot(language + QStringLiteral("-resume-bar"));
+        auto *player = dynamic_cast<PicturePlayer *>(playing->player());
+        QVERIFY(player);
+        player->calls.clear();
+        QTest::keyClick(window, Qt::Key_Return);
+        QCOMPARE(player->calls, QStringList{QStringLiteral("seek 454000")});
+        QVERIFY(!playing->resumeOffered());
+        // The bar has gone; the keyboard is on the video it moved.
+        QCOMPARE(accessibleName(window->activeFocusItem()), text("lesson_player_video"));
+
+        QVERIFY(tabTo(text("lesson_player_speed"), 10));
+        QAccessibleInterface *button = QAccessible::queryAccessibleInterface(window->activeFocusItem());
+        QVERIFY(button && button->role() == QAccessible::Button);
+        QCOMPARE(button->text(QAccessible::Description), QStringLiteral("1\u00d7"));
+        QTest::keyClick(window, Qt::Key_Return);
+        QQuickItem *firstSpeed = nullptr;
+        QTRY_VERIFY((firstSpeed = findItemIf(window->contentItem(), [](QQuickItem *i) {
+                         return i->objectName() == QLatin1String("speedItem") && i->isVisible();
+                     })) != nullptr);
+        QCOMPARE(pressAndHear(window, Qt::Key_Down, 4),
+                 QStringList({QStringLiteral("0.75\u00d7"), QStringLiteral("1\u00d7"),
+                              QStringLiteral("1.25\u00d7"), QStringLiteral("1.5\u00d7")}));
+        QTest::qWait(300);
+        m_harness.shoot(language + QStringLiteral("-speed-menu"));
+        QTest::keyClick(window, Qt::Key_Return);
+        QCOMPARE(playing->player()->rate(), 1.5);
+        QCOMPARE(watch.speed(), std::optional<double>(1.5));
+        QTRY_COMPARE(accessibleName(window->activeFocusItem()), text("lesson_player_speed"));
+        QCOMPARE(
+            QAccessible::queryAccessibleInterface(window->activeFocusItem())->text(QAccessible::Description),
+            QStringLiteral("1.5\u00d7"));
     }
 
     // Escape first leaves full screen (however the student entered it) and only then goes back.
