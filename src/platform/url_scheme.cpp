@@ -54,7 +54,8 @@ bool UrlSchemeRegistration::packagedHandlerPresent()
             continue;
         const QList<QByteArray> lines = entry.readAll().split('\n');
         for (const QByteArray &line : lines) {
-            if (line.startsWith("MimeType=") && line.mid(9).trimmed().split(';').contains("x-scheme-handler/qiro"))
+            if (line.startsWith("MimeType=") &&
+                line.mid(9).trimmed().split(';').contains("x-scheme-handler/qiro"))
                 return true;
         }
     }
