@@ -25,10 +25,9 @@ InstallerVerdict InstallerSignature::check(const QString &path)
         return InstallerVerdict::NoPublisherConfigured;
     return win32::verifyAuthenticode(QDir::toNativeSeparators(path).toStdWString(), *pins);
 #else
-    // A Linux system does not run the Windows installer it is handed; there is no signature
-    // check of its own to ask, and the file is handed over as it always was.
+    // Linux updates through the package manager: nothing downloaded is handed to the system.
     Q_UNUSED(path);
-    return InstallerVerdict::Trusted;
+    return InstallerVerdict::UpdatedByPackageManager;
 #endif
 }
 

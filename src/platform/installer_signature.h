@@ -15,9 +15,11 @@ public:
     virtual ~InstallerSignature();
 
     // On Windows: the Authenticode signature, with revocation checked for the whole chain, and the
-    // publisher pinned to the deployment's list (an empty list refuses everything). Elsewhere the
-    // system does not run a downloaded Windows installer when it is handed over (it opens it in
-    // whatever program the file type belongs to, if any), so it is handed over as it is: Trusted.
+    // publisher pinned to the deployment's list (an empty list refuses everything). Elsewhere:
+    // UpdatedByPackageManager, always. There is no signature of a downloaded file this program
+    // could check there, and handing one to the system would run unchecked code (a .deb opened
+    // in a software installer, or a Windows installer opened with Wine); the Debian package is
+    // updated as every package is, by the system's package manager.
     [[nodiscard]] virtual InstallerVerdict check(const QString &path);
 
     // Marks the file as downloaded from the internet (Windows: the "Zone.Identifier" stream, zone 3,

@@ -25,6 +25,9 @@ enum class InstallerVerdict
     Revoked,
     // Whether a certificate was revoked could not be learnt (typically: no connection).
     RevocationUnchecked,
+    // This system's copy of the program is updated through its package manager, which checks
+    // what it installs; no downloaded installer is handed to the system here.
+    UpdatedByPackageManager,
 };
 
 // A SHA-256 digest: of a certificate's DER-encoded SubjectPublicKeyInfo, here.

@@ -42,6 +42,26 @@ QString UrlSchemeRegistration::desktopEntry(const QString &executablePath)
         .arg(quoteExecArgument(executablePath));
 }
 
+bool UrlSchemeRegistration::packagedHandlerPresent()
+{
+    const QString own = QStandardPaths::writableLocation(QStandardPaths::ApplicationsLocation);
+    const QStringList folders = QStandardPaths::standardLocations(QStandardPaths::ApplicationsLocation);
+    for (const QString &folder : folders) {
+        if (folder == own)
+            continue;
+        QFile entry(folder + QLatin1Char('/') + packagedDesktopFileName());
+        if (!entry.open(QIODevice::ReadOnly))
+            continue;
+        const QList<QByteArray> lines = entry.readAll().split('\n');
+        for (const QByteArray &line : lines) {
+            if (line.startsWith("MimeType=") &&
+                line.mid(9).trimmed().split(';').contains("x-scheme-handler/qiro"))
+                return true;
+        }
+    }
+    return false;
+}
+
 bool UrlSchemeRegistration::registerScheme(const QString &executablePath)
 {
 #if defined(Q_OS_WIN)
@@ -51,6 +71,8 @@ bool UrlSchemeRegistration::registerScheme(const QString &executablePath)
     classes.sync();
     return classes.status() == QSettings::NoError;
 #elif defined(Q_OS_LINUX)
+    if (packagedHandlerPresent())
+        return true;
     const QString applications = QStandardPaths::writableLocation(QStandardPaths::ApplicationsLocation);
     if (applications.isEmpty() || !QDir().mkpath(applications))
         return false;

@@ -24,6 +24,12 @@ public:
     [[nodiscard]] static QString desktopEntry(const QString &executablePath);
     [[nodiscard]] static QString desktopFileName() { return QStringLiteral("qiro-url-handler.desktop"); }
 
+    // The desktop entry the Debian package installs for every user, under this name in a system
+    // folder of applications (XDG_DATA_DIRS). Where it is there and handles qiro: links, the
+    // program writes no entry of its own: one in the user's folder would only shadow it.
+    [[nodiscard]] static QString packagedDesktopFileName() { return QStringLiteral("qiro.desktop"); }
+    [[nodiscard]] static bool packagedHandlerPresent();
+
     // Quotes an argument for a desktop entry's Exec key (double quotes, with ", `, $ and \
     // escaped, and % doubled).
     [[nodiscard]] static QString quoteExecArgument(const QString &argument);

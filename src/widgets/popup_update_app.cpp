@@ -193,7 +193,7 @@ void InstallerDownload::openInstaller()
     // downloads afresh instead of finding it complete and stopping there for ever. One whose
     // check could not be finished stays, to be checked again.
     if (*m_verdict == InstallerVerdict::Untrusted || *m_verdict == InstallerVerdict::PublisherNotPinned ||
-        *m_verdict == InstallerVerdict::Revoked)
+        *m_verdict == InstallerVerdict::Revoked || *m_verdict == InstallerVerdict::UpdatedByPackageManager)
         QFile::remove(m_filePath);
     Q_EMIT changed();
     if (*m_verdict != InstallerVerdict::Trusted)
@@ -218,6 +218,11 @@ QString InstallerDownload::refusalText() const
         return Translations::text(QStringLiteral("update_certificate_revoked"));
     case InstallerVerdict::RevocationUnchecked:
         return Translations::text(QStringLiteral("update_revocation_unchecked"));
+    case InstallerVerdict::UpdatedByPackageManager:
+        // Linux: the program comes as a Debian package, which the system's package manager
+        // updates (apt checks the signature of a repository it installs from). A file downloaded
+        // here has no signature this program could check, so it is never handed to the system.
+        return Translations::text(QStringLiteral("update_through_package_manager"));
     }
     return Translations::text(QStringLiteral("update_not_verified"));
 }

@@ -17,6 +17,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <memory>
 
 using namespace qiro;
 using namespace qiro::test;
@@ -78,6 +79,10 @@ class TestUpdateDownload : public QObject
 
     ScreenFixture m_fixture;
     FakeService *m_service = nullptr;
+    // The download and hand-over are the Windows build's; here a check that passes stands in for
+    // its signature check (which this system's build, updated by its package manager, never
+    // passes). A case that scripts the check replaces it.
+    std::unique_ptr<ScriptedSignature> m_passingCheck;
 
     QStringList documentsContent() const
     {
@@ -90,9 +95,14 @@ private Q_SLOTS:
     {
         QVERIFY(m_fixture.start(false));
         m_service = &m_fixture.service();
+        m_passingCheck = std::make_unique<ScriptedSignature>(m_fixture.desktop());
     }
 
-    void cleanup() { m_fixture.reset(); }
+    void cleanup()
+    {
+        m_passingCheck.reset();
+        m_fixture.reset();
+    }
 
     void percent_data()
     {
@@ -409,6 +419,12 @@ private Q_SLOTS:
         QTest::newRow("revocation unknown, offline, English")
             << InstallerVerdict::RevocationUnchecked << "en"
             << "update_revocation_unchecked" << true << true;
+        QTest::newRow("updated by the package manager, Arabic")
+            << InstallerVerdict::UpdatedByPackageManager << "ar"
+            << "update_through_package_manager" << false << false;
+        QTest::newRow("updated by the package manager, English")
+            << InstallerVerdict::UpdatedByPackageManager << "en"
+            << "update_through_package_manager" << false << false;
     }
     void aRefusedInstallerIsNotOpened()
     {
@@ -466,9 +482,10 @@ private Q_SLOTS:
         ScriptedSignature signature(m_fixture.desktop());
         QDir().mkpath(m_fixture.desktop().documentsFolder());
         QStringList texts;
-        for (InstallerVerdict verdict : {InstallerVerdict::Untrusted, InstallerVerdict::PublisherNotPinned,
-                                         InstallerVerdict::NoPublisherConfigured, InstallerVerdict::Revoked,
-                                         InstallerVerdict::RevocationUnchecked}) {
+        for (InstallerVerdict verdict :
+             {InstallerVerdict::Untrusted, InstallerVerdict::PublisherNotPinned,
+              InstallerVerdict::NoPublisherConfigured, InstallerVerdict::Revoked,
+              InstallerVerdict::RevocationUnchecked, InstallerVerdict::UpdatedByPackageManager}) {
             QFile earlier(m_fixture.desktop().documentsFolder() + QStringLiteral("/QiroSetup.exe"));
             QVERIFY(earlier.open(QIODevice::WriteOnly));
             earlier.write(installerBytes(100));

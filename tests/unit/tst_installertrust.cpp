@@ -2,7 +2,9 @@
 #include "platform/installer_trust.h"
 
 #include <QByteArray>
+#include <QFile>
 #include <QList>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
 
@@ -50,6 +52,23 @@ class TestInstallerTrust : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // What this system's own check says of a file no one signed: nothing of it is handed over.
+    // On Linux nothing downloaded ever is; the package manager updates the program.
+    void thisSystemRefusesAnUnsignedFile()
+    {
+        QTemporaryDir dir;
+        QFile file(dir.filePath(QStringLiteral("QiroSetup.exe")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray("MZ") + QByteArray(510, '\0'));
+        file.close();
+        const InstallerVerdict verdict = InstallerSignature::instance().check(file.fileName());
+#if defined(Q_OS_WIN)
+        QVERIFY(verdict != InstallerVerdict::Trusted);
+#else
+        QCOMPARE(verdict, InstallerVerdict::UpdatedByPackageManager);
+#endif
+    }
+
     // The deployment's pin list: what a release engineer may write, and what must stop every
     // installer rather than trust a list that is partly wrong.
     void pinList_data()

@@ -100,6 +100,62 @@ private Q_SLOTS:
 #endif
     }
 
+    // Installed from the package, whose entry in a system folder handles qiro: links, the
+    // program leaves the user's folder and default handler alone; any other entry of that name
+    // does not count.
+    void packagedEntryTakesThePlaceOfOurs_data()
+    {
+        QTest::addColumn<QByteArray>("systemEntry"); // empty: no entry in the system folder
+        QTest::addColumn<bool>("ownEntryWritten");
+        const QByteArray handler = "[Desktop Entry]\nType=Application\nName=Qiro\nExec=qiro %u\n"
+                                   "MimeType=x-scheme-handler/qiro;\n";
+        QTest::newRow("the package's entry") << handler << false;
+        QTest::newRow("the handler among other types")
+            << QByteArray("[Desktop Entry]\nExec=qiro %u\nMimeType=text/plain;x-scheme-handler/qiro\r\n")
+            << false;
+        QTest::newRow("an entry of that name for another type")
+            << QByteArray("[Desktop Entry]\nExec=qiro %u\nMimeType=x-scheme-handler/qiro-other;\n") << true;
+        QTest::newRow("no entry") << QByteArray() << true;
+    }
+    void packagedEntryTakesThePlaceOfOurs()
+    {
+#if !defined(Q_OS_LINUX)
+        QSKIP("Linux desktop entries only");
+#else
+        QFETCH(QByteArray, systemEntry);
+        QFETCH(bool, ownEntryWritten);
+        if (ownEntryWritten && QStandardPaths::findExecutable(QStringLiteral("xdg-mime")).isEmpty())
+            QSKIP("xdg-mime is not installed");
+        const RestoredEnvironment dataHome("XDG_DATA_HOME"), configHome("XDG_CONFIG_HOME"),
+            dataDirs("XDG_DATA_DIRS");
+        QTemporaryDir home;
+        qputenv("XDG_DATA_HOME", home.filePath(QStringLiteral("data")).toUtf8());
+        qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral("config")).toUtf8());
+        qputenv("XDG_DATA_DIRS", home.filePath(QStringLiteral("system")).toUtf8());
+        if (!systemEntry.isEmpty()) {
+            QVERIFY(QDir().mkpath(home.filePath(QStringLiteral("system/applications"))));
+            QFile entry(home.filePath(QStringLiteral("system/applications/")) +
+                        UrlSchemeRegistration::packagedDesktopFileName());
+            QVERIFY(entry.open(QIODevice::WriteOnly));
+            entry.write(systemEntry);
+        }
+        // A system folder's entry of the name our own entry has is no package's.
+        QVERIFY(QDir().mkpath(home.filePath(QStringLiteral("data/applications"))));
+        {
+            QFile ownFolderEntry(home.filePath(QStringLiteral("data/applications/")) +
+                                 UrlSchemeRegistration::packagedDesktopFileName());
+            QVERIFY(ownFolderEntry.open(QIODevice::WriteOnly));
+            ownFolderEntry.write("[Desktop Entry]\nExec=qiro %u\nMimeType=x-scheme-handler/qiro;\n");
+        }
+
+        QVERIFY(UrlSchemeRegistration::registerScheme(QStringLiteral("/usr/bin/qiro")));
+        QCOMPARE(QFileInfo::exists(home.filePath(QStringLiteral("data/applications/")) +
+                                   UrlSchemeRegistration::desktopFileName()),
+                 ownEntryWritten);
+        QCOMPARE(QFileInfo::exists(home.filePath(QStringLiteral("config/mimeapps.list"))), ownEntryWritten);
+#endif
+    }
+
     void linksFromArguments_data()
     {
         QTest::addColumn<QStringList>("arguments");
