@@ -41,9 +41,12 @@ QCoro::Task<> startUp(QQmlApplicationEngine &engine, MyApp &root)
     // The tokens come from the protected store, which answers asynchronously; every screen
     // reads the store from memory, so it is opened before the first one.
     co_await SettingsStore::open();
+    ui::Milestones::mark("settings");
 
     root.start();
+    ui::Milestones::mark("root");
     engine.load(QUrl(QString::fromLatin1(ui::appWindowUrl())));
+    ui::Milestones::mark("view");
     auto *window =
         engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine.rootObjects().first());
     if (!window) {
@@ -62,6 +65,7 @@ QCoro::Task<> startUp(QQmlApplicationEngine &engine, MyApp &root)
     window->requestActivate();
     if (root.linkStream())
         root.linkStream()->setReady();
+    ui::Milestones::mark("shown");
 }
 
 } // namespace
@@ -69,6 +73,7 @@ QCoro::Task<> startUp(QQmlApplicationEngine &engine, MyApp &root)
 int main(int argc, char *argv[])
 {
     ui::Milestones::startClock();
+    ui::Milestones::mark("main");
     // A browser starts the program with a link a web page chose: Qt is given nothing else, so
     // that no link can carry Qt's own options (such as a directory to load plugins from).
     ApplicationArguments arguments(argc, argv);
@@ -76,6 +81,7 @@ int main(int argc, char *argv[])
     QCoreApplication::setOrganizationName(QStringLiteral("Qiro"));
     QCoreApplication::setApplicationName(QStringLiteral("qiro"));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Qiro"));
+    ui::Milestones::mark("application");
 
     // The program's process-wide values, owned by the root made below.
     auto services = std::make_unique<Services>();
@@ -87,18 +93,24 @@ int main(int argc, char *argv[])
         return 0;
     links.listen();
     links.addLink(link);
+    ui::Milestones::mark("links");
 
     MyHttpOverrides::install();
+    ui::Milestones::mark("http");
     UrlSchemeRegistration::registerScheme(QCoreApplication::applicationFilePath());
+    ui::Milestones::mark("scheme");
 
     ui::loadFonts();
+    ui::Milestones::mark("fonts");
     ui::selectStyle();
+    ui::Milestones::mark("style");
     MyApp root(std::move(services));
     root.setLinkStream(&links);
     registerScreenRoutes(root.routes());
     root.setLessonPlayers(player::vlcLessonPlayers());
     QQmlApplicationEngine engine;
     ui::prepareEngine(engine, root);
+    ui::Milestones::mark("engine");
     QObject::connect(root.navigator(), &Navigator::exitRequested, &app, &QCoreApplication::quit,
                      Qt::QueuedConnection);
 
