@@ -6,7 +6,6 @@
 #include "player/vlc_lesson_player.h"
 #include "screens/screen_routes.h"
 #include "services/networking.h"
-#include "services/settings_store.h"
 #include "ui/milestones.h"
 #include "ui/ui_setup.h"
 
@@ -15,7 +14,6 @@
 #include <QQuickWindow>
 #include <QScreen>
 #include <memory>
-#include <qcoro/qcorotask.h>
 
 using namespace qiro;
 
@@ -36,23 +34,19 @@ void placeWindow(QQuickWindow *window)
     window->setPosition(available.center() - QPoint(size.width() / 2, size.height() / 2));
 }
 
-QCoro::Task<> startUp(QQmlApplicationEngine &engine, MyApp &root)
+// The tokens come from the protected store, which answers asynchronously; the first screen
+// (the logo) needs none of them and reads them once its first frame is laid out, before any
+// screen that uses them (see Splash), so the first picture does not wait for that store.
+bool startUp(QQmlApplicationEngine &engine, MyApp &root)
 {
-    // The tokens come from the protected store, which answers asynchronously; every screen
-    // reads the store from memory, so it is opened before the first one.
-    co_await SettingsStore::open();
-    ui::Milestones::mark("settings");
-
     root.start();
     ui::Milestones::mark("root");
     engine.load(QUrl(QString::fromLatin1(ui::appWindowUrl())));
     ui::Milestones::mark("view");
     auto *window =
         engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine.rootObjects().first());
-    if (!window) {
-        QCoreApplication::exit(1);
-        co_return;
-    }
+    if (!window)
+        return false;
     placeWindow(window);
     ui::Milestones::watch(window, root.navigator());
     // The video player's libraries load once the window has its first picture.
@@ -66,6 +60,7 @@ QCoro::Task<> startUp(QQmlApplicationEngine &engine, MyApp &root)
     if (root.linkStream())
         root.linkStream()->setReady();
     ui::Milestones::mark("shown");
+    return true;
 }
 
 } // namespace
@@ -114,7 +109,8 @@ int main(int argc, char *argv[])
     QObject::connect(root.navigator(), &Navigator::exitRequested, &app, &QCoreApplication::quit,
                      Qt::QueuedConnection);
 
-    auto running = startUp(engine, root);
+    if (!startUp(engine, root))
+        return 1;
     const int status = QGuiApplication::exec();
     player::VlcInstance::shutdown();
     return status;
