@@ -81,6 +81,7 @@ void Milestones::watch(QQuickWindow *window, Navigator *navigator)
         Qt::DirectConnection);
     QObject::connect(navigator, &Navigator::depthChanged, window, [state, window, navigator] {
         if (!state->mainScreenPending.load() && qobject_cast<NavigationHomeScreen *>(navigator->top())) {
+            reach("main-screen-pushed");
             state->mainScreenPending.store(true);
             window->update();
         }
