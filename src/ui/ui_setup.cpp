@@ -10,6 +10,7 @@
 #include <QGuiApplication>
 #include <QQmlEngine>
 #include <QQuickStyle>
+#include <QResource>
 
 // The registration functions of the two QML modules. Both are static libraries without a plugin,
 // so the linker keeps their registrations only when something calls them.
@@ -21,8 +22,19 @@ namespace qiro::ui {
 void loadFonts()
 {
     QDirIterator fonts(QStringLiteral(":/assets/fonts"), {QStringLiteral("*.ttf")}, QDir::Files);
-    while (fonts.hasNext())
-        QFontDatabase::addApplicationFont(fonts.next());
+    while (fonts.hasNext()) {
+        // The font database is handed the bytes where they lie in the executable (rcc stores
+        // fonts uncompressed: they gain too little from it). Registered by file name, a font
+        // would be copied onto the heap once when registered and once more for every face
+        // drawn with it, for as long as the program runs.
+        const QResource font(fonts.next());
+        if (font.compressionAlgorithm() == QResource::NoCompression) {
+            QFontDatabase::addApplicationFontFromData(
+                QByteArray::fromRawData(reinterpret_cast<const char *>(font.data()), font.size()));
+        } else {
+            QFontDatabase::addApplicationFontFromData(font.uncompressedData());
+        }
+    }
     // The face the theme names, with the shipped Arabic face for the script Work Sans lacks,
     // so no text ever depends on the fonts of the machine.
     QFont font(QStringLiteral("Work Sans"));
