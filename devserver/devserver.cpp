@@ -122,8 +122,9 @@ bool DevServer::start(QString *error)
     if (m_api)
         return fail(error, QStringLiteral("the server is already started"));
     if (QString why; !m_options.publicOrigin.isEmpty() && !isValidOrigin(m_options.publicOrigin, &why))
-        return fail(error, QStringLiteral("the public origin %1 cannot be used: %2")
-                               .arg(m_options.publicOrigin, why));
+        return fail(
+            error,
+            QStringLiteral("the public origin %1 cannot be used: %2").arg(m_options.publicOrigin, why));
 
     // Generated files.
     if (m_options.stateDir.isEmpty()) {

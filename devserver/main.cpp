@@ -83,7 +83,8 @@ int main(int argc, char *argv[])
     parser.setApplicationDescription(QStringLiteral(
         "The stand-in Qiro learning service: HTTPS on 127.0.0.1 with the REST API, plain HTTP on 127.0.0.1 "
         "for the lesson videos.\nOn stdout it prints QIRO_API_URL, QIRO_EXTRA_CA_CERTS, QIRO_MEDIA_URL, "
-        "QIRO_MTN_LANDING_HOST, QIRO_URL_SCHEME_AUTHORITY, QIRO_DEVSERVER_STATE_DIR and QIRO_DEVSERVER_LISTEN_URL as "
+        "QIRO_MTN_LANDING_HOST, QIRO_URL_SCHEME_AUTHORITY, QIRO_DEVSERVER_STATE_DIR and "
+        "QIRO_DEVSERVER_LISTEN_URL as "
         "NAME=VALUE lines, "
         "then QIRO_DEVSERVER_READY=1."));
     parser.addHelpOption();
@@ -133,9 +134,10 @@ int main(int argc, char *argv[])
              .arg(qiro::devserver::Catalogue::kMaximumCourseCount),
          QStringLiteral("N")},
         {QStringLiteral("public-origin"),
-         QStringLiteral("The origin clients reach the service at, when a TLS front stands before it "
-                        "(https://HOST[:PORT]): every absolute URL in the answers names it. Default: the HTTPS "
-                        "listener's own."),
+         QStringLiteral(
+             "The origin clients reach the service at, when a TLS front stands before it "
+             "(https://HOST[:PORT]): every absolute URL in the answers names it. Default: the HTTPS "
+             "listener's own."),
          QStringLiteral("URL")},
         {QStringLiteral("connection-log"),
          QStringLiteral("Write one JSON object a line per connection when it closes: TLS handshake, "
@@ -201,7 +203,8 @@ int main(int argc, char *argv[])
     err << "qiro-devserver: serving " << server.apiUrl().toString();
     if (server.siteUrl() != server.listenUrl())
         err << " (through the front, listening at " << server.listenUrl().toString() << ')';
-    err << " and " << server.mediaUrl().toString() << "; demo accounts and scenarios are listed in devserver/README.md" << Qt::endl;
+    err << " and " << server.mediaUrl().toString()
+        << "; demo accounts and scenarios are listed in devserver/README.md" << Qt::endl;
     if (server.media().videoState() == qiro::devserver::MediaLibrary::VideoState::Generating)
         err << "qiro-devserver: " << server.media().videoStatus() << Qt::endl;
     return app.exec();

@@ -1498,12 +1498,12 @@ void TestDevServer::publicOriginInEveryAbsoluteUrl_data()
     QTest::addColumn<int>("atLeast"); // absolute URLs the answer holds
     QTest::newRow("catalogue: course and teacher pictures") << "/all-courses" << 2 * 57;
     QTest::newRow("course details") << "/course/101/details" << 2;
-    QTest::newRow("lessons: videos, thumbnails, next page") << "/course/101/section/10101/contents?per_page=50"
-                                                            << 50 * 3 + 1;
-    QTest::newRow("lessons: previous and next page") << "/course/101/section/10101/contents?per_page=50&page=2"
-                                                     << 50 + 2;
-    QTest::newRow("worksheets and the next page") << "/course/101/section/10151/worksheeet-contents?per_page=50"
-                                                  << 50 + 1;
+    QTest::newRow("lessons: videos, thumbnails, next page")
+        << "/course/101/section/10101/contents?per_page=50" << 50 * 3 + 1;
+    QTest::newRow("lessons: previous and next page")
+        << "/course/101/section/10101/contents?per_page=50&page=2" << 50 + 2;
+    QTest::newRow("worksheets and the next page")
+        << "/course/101/section/10151/worksheeet-contents?per_page=50" << 50 + 1;
     QTest::newRow("advertisements") << "/ads" << 4;
     QTest::newRow("the installer") << "/updater/check-updates?os_type=windows" << 1;
 }
@@ -1525,13 +1525,14 @@ void TestDevServer::publicOriginInEveryAbsoluteUrl()
     QVERIFY(m_server->listenUrl().toString().startsWith(QLatin1String("https://127.0.0.1:")));
 
     // The listener itself still answers (the front forwards to it).
-    const Answer answer =
-        send("GET", QUrl::fromEncoded((m_server->listenUrl().toString() + QStringLiteral("/api") + pathAndQuery)
-                                          .toUtf8(),
-                                      QUrl::StrictMode));
+    const Answer answer = send(
+        "GET",
+        QUrl::fromEncoded((m_server->listenUrl().toString() + QStringLiteral("/api") + pathAndQuery).toUtf8(),
+                          QUrl::StrictMode));
     QCOMPARE(answer.status, 200);
     QStringList urls;
-    collectUrls(answer.json.isArray() ? QJsonValue(answer.json.array()) : QJsonValue(answer.json.object()), &urls);
+    collectUrls(answer.json.isArray() ? QJsonValue(answer.json.array()) : QJsonValue(answer.json.object()),
+                &urls);
     QVERIFY2(urls.size() >= atLeast, qPrintable(QString::number(urls.size())));
     for (const QString &url : std::as_const(urls)) {
         QVERIFY2(url.startsWith(origin + QLatin1Char('/')), qPrintable(url));
@@ -1539,7 +1540,8 @@ void TestDevServer::publicOriginInEveryAbsoluteUrl()
         if (url == urls.first() || url == urls.last()) {
             const QUrl local(m_server->listenUrl().toString() + url.mid(origin.size()));
             const Answer followed = send(url.endsWith(QLatin1String(".exe")) ? "HEAD" : "GET", local);
-            QVERIFY2(followed.status == 200, qPrintable(QStringLiteral("%1: %2").arg(url).arg(followed.status)));
+            QVERIFY2(followed.status == 200,
+                     qPrintable(QStringLiteral("%1: %2").arg(url).arg(followed.status)));
         }
     }
 }
