@@ -230,10 +230,16 @@ public:
         m_link->fetch = nullptr;
     }
 
+    // The picture is no longer wanted. The reply is dropped rather than aborted: Qt's HTTP reply
+    // reports, on top of the cancellation, an error its connection had already queued for it (and
+    // warns that it was told twice), while a reply deleted drops whatever is still queued for it and
+    // ends its request all the same.
     void abort()
     {
-        if (m_reply && m_reply->isRunning())
-            m_reply->abort();
+        if (m_ended)
+            return;
+        disconnect(m_reply, nullptr, this, nullptr);
+        m_reply->deleteLater();
     }
 
 private:
