@@ -1,6 +1,7 @@
 #include "ui/ui_setup.h"
 
 #include "app/qml_foreign.h"
+#include "ui/builtin_pictures.h"
 #include "ui/keyboard_focus.h"
 #include "ui/network_factory.h"
 
@@ -54,6 +55,7 @@ void prepareEngine(QQmlEngine &engine, MyApp &root)
 {
     engine.addImportPath(QStringLiteral("qrc:/qiro"));
     NetworkFactory::install(engine);
+    engine.addImageProvider(QString::fromLatin1(BuiltinPictures::kName), new BuiltinPictures);
     [[maybe_unused]] static const bool registered = [] {
         qml_register_types_Qiro_Core();
         qml_register_types_Qiro();

@@ -12,6 +12,7 @@
 #include "support/app_fixture.h"
 #include "support/fake_service.h"
 #include "support/view_harness.h"
+#include "ui/builtin_pictures.h"
 #include "ui/network_factory.h"
 #include "ui/ui_setup.h"
 #include "utilities/constant.h"
@@ -182,6 +183,115 @@ private Q_SLOTS:
         // come from the disk cache of an earlier run).
         if (!shown)
             QCOMPARE(m_service->requests().size(), before);
+    }
+
+    // A built-in picture through image://builtin/ is drawn exactly as Qt draws the same file
+    // from the resources, at every size and fill mode the views ask for it.
+    void builtInPictures_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QSize>("sourceSize");
+        QTest::addColumn<QString>("fillMode");
+        QTest::addColumn<QSize>("shownSize");
+        QTest::newRow("the splash's logo, enlarged")
+            << QStringLiteral("logo.png") << QSize(640, -1) << QStringLiteral("PreserveAspectFit")
+            << QSize(320, 320);
+        QTest::newRow("made smaller by its width") << QStringLiteral("logo.png") << QSize(200, -1)
+                                                   << QStringLiteral("PreserveAspectFit") << QSize(200, 200);
+        QTest::newRow("by its height, cropped") << QStringLiteral("white_logo.png") << QSize(-1, 90)
+                                                << QStringLiteral("PreserveAspectCrop") << QSize(160, 90);
+        QTest::newRow("inside a box") << QStringLiteral("black_white_logo.png") << QSize(300, 150)
+                                      << QStringLiteral("PreserveAspectFit") << QSize(300, 150);
+        QTest::newRow("as it is") << QStringLiteral("logo.png") << QSize()
+                                  << QStringLiteral("PreserveAspectFit") << QSize(256, 256);
+    }
+    void builtInPictures()
+    {
+        QFETCH(QString, name);
+        QFETCH(QSize, sourceSize);
+        QFETCH(QString, fillMode);
+        QFETCH(QSize, shownSize);
+        const auto sourceSizeText = [&](const QString &prefix) {
+            QString text;
+            if (sourceSize.width() > 0)
+                text += prefix + QStringLiteral("sourceSize.width: %1; ").arg(sourceSize.width());
+            if (sourceSize.height() > 0)
+                text += prefix + QStringLiteral("sourceSize.height: %1; ").arg(sourceSize.height());
+            return text;
+        };
+        const QString picture =
+            QStringLiteral("Image { width: %1; height: %2; fillMode: Image.%3; %4source: \"%5\" }")
+                .arg(shownSize.width())
+                .arg(shownSize.height())
+                .arg(fillMode, sourceSizeText({}));
+        const QString qml =
+            QStringLiteral(
+                "import QtQuick\nWindow { width: %1; height: %2; visible: true; color: \"#123456\"\n"
+                "Row { %3\n%4 } }")
+                .arg(shownSize.width() * 2)
+                .arg(shownSize.height())
+                .arg(picture.arg(QStringLiteral("qrc:/assets/images/") + name),
+                     picture.arg(QStringLiteral("image://builtin/") + name));
+
+        QQmlApplicationEngine engine;
+        ui::NetworkFactory::install(engine);
+        engine.addImageProvider(QString::fromLatin1(ui::BuiltinPictures::kName), new ui::BuiltinPictures);
+        engine.loadData(qml.toUtf8());
+        QCOMPARE(engine.rootObjects().size(), 1);
+        auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().first());
+        QVERIFY(window);
+        const QList<QQuickItem *> images = findItemsIf(
+            window->contentItem(), [](QQuickItem *item) { return item->inherits("QQuickImage"); });
+        QCOMPARE(images.size(), 2);
+        for (QQuickItem *image : images)
+            QTRY_COMPARE(image->property("status").toInt(), 1); // Ready
+        QCOMPARE(images.at(1)->property("implicitWidth"), images.at(0)->property("implicitWidth"));
+        QCOMPARE(images.at(1)->property("implicitHeight"), images.at(0)->property("implicitHeight"));
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        const QImage drawn = window->grabWindow().convertToFormat(QImage::Format_ARGB32);
+        const qreal ratio = drawn.devicePixelRatio();
+        const QSize half = (QSizeF(shownSize) * ratio).toSize();
+        const QImage byQt = drawn.copy(QRect(QPoint(0, 0), half));
+        const QImage byUs = drawn.copy(QRect(QPoint(half.width(), 0), half));
+        // The picture is there at all, not only the window's colour.
+        const QRgb background = qRgb(0x12, 0x34, 0x56);
+        bool drawnSomething = false;
+        for (int y = 0; y < byQt.height() && !drawnSomething; ++y) {
+            for (int x = 0; x < byQt.width() && !drawnSomething; ++x)
+                drawnSomething = byQt.pixel(x, y) != background;
+        }
+        QVERIFY(drawnSomething);
+        QCOMPARE(byUs, byQt);
+    }
+
+    // Only pictures of the resources' picture folder are served; any other name draws nothing.
+    void builtInPicturesServeNothingElse_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::newRow("no such picture") << QStringLiteral("nothere.png");
+        QTest::newRow("a view's file") << QStringLiteral("../../qiro/Qiro/app/AppWindow.qml");
+        QTest::newRow("up a folder") << QStringLiteral("../images/logo.png");
+        QTest::newRow("a language file") << QStringLiteral("../locale/en.json");
+        QTest::newRow("another file of the folder") << QStringLiteral("userImage.jpg");
+    }
+    void builtInPicturesServeNothingElse()
+    {
+        QFETCH(QString, id);
+        QQmlEngine engine;
+        ui::NetworkFactory::install(engine);
+        engine.addImageProvider(QString::fromLatin1(ui::BuiltinPictures::kName), new ui::BuiltinPictures);
+        QQmlComponent component(&engine);
+        component.setData("import QtQuick\nImage { property string address; source: address }", QUrl());
+        std::unique_ptr<QObject> image(component.create());
+        QVERIFY2(image, qPrintable(component.errorString()));
+        image->setProperty("address", QStringLiteral("image://builtin/") + id);
+        QTRY_VERIFY(image->property("status").toInt() != 2); // Loading
+        QCOMPARE(image->property("status").toInt(), 3);      // Error: no picture
+        QCOMPARE(image->property("implicitWidth").toReal(), 0.0);
+        const QStringList warned = m_warnings.take();
+        QCOMPARE(warned.size(), 1);
+        QVERIFY2(warned.first().contains(QLatin1String("Failed to get image from provider")),
+                 qPrintable(warned.first()));
     }
 
     // A picture of 4 x 4 pixels.
