@@ -1,5 +1,7 @@
 #include "ui/builtin_pictures.h"
 
+#include "ui/prepared_picture.h"
+
 #include <QFile>
 #include <QImageReader>
 #include <QRegularExpression>
@@ -15,18 +17,14 @@ bool isPictureName(const QString &id)
     return name.match(id).hasMatch();
 }
 
-QSize scaledSize(const QSize &original, const QSize &requested)
+// The pixels the build prepared for that picture at that size, if it did (see prepared_picture.h).
+QImage preparedPicture(const QString &id, const QSize &size)
 {
-    if (original.isEmpty())
+    QFile file(
+        QStringLiteral(":/prepared/%1-%2x%3.qimage").arg(id.chopped(4)).arg(size.width()).arg(size.height()));
+    if (!file.open(QIODevice::ReadOnly))
         return {};
-    const bool width = requested.width() > 0;
-    const bool height = requested.height() > 0;
-    if (!width && !height)
-        return {};
-    const qreal byWidth = width ? qreal(requested.width()) / original.width() : 0.0;
-    const qreal byHeight = height ? qreal(requested.height()) / original.height() : 0.0;
-    const qreal ratio = width && height ? qMax(byWidth, byHeight) : width ? byWidth : byHeight;
-    return ratio > 0.0 ? original * ratio : QSize();
+    return prepared::deserialise(file.readAll());
 }
 
 } // namespace
@@ -40,14 +38,16 @@ QImage BuiltinPictures::requestImage(const QString &id, QSize *size, const QSize
     QFile file(QStringLiteral(":/assets/images/") + id);
     if (!file.open(QIODevice::ReadOnly))
         return {};
-    QImageReader reader(&file, "png");
-    reader.setAutoDetectImageFormat(false);
-    const QSize original = reader.size();
+    QImageReader header(&file, "png");
+    header.setAutoDetectImageFormat(false);
+    const QSize original = header.size();
     if (size)
         *size = original;
-    if (const QSize scaled = scaledSize(original, requestedSize); scaled.isValid() && scaled != original)
-        reader.setScaledSize(scaled);
-    return reader.read();
+    const QSize scaled = prepared::scaledSize(original, requestedSize);
+    if (QImage image = preparedPicture(id, scaled.isValid() ? scaled : original); !image.isNull())
+        return image;
+    file.seek(0);
+    return prepared::decode(file, requestedSize);
 }
 
 } // namespace qiro::ui
