@@ -13,7 +13,9 @@ namespace qiro::ui {
 // A requested width or height scales the picture to it keeping its aspect ratio, exactly as Qt
 // scales a file for an Image whose fill mode keeps the aspect ratio; both given, to the larger of
 // the two scales, as Qt does too (the fill mode then fits or crops it). A name that is not one of
-// those pictures gives no picture.
+// those pictures gives no picture. A picture the build prepared at the size asked for
+// (prepared_picture.h: the splash screen's logo) is not decoded at all: its pixels are copied from
+// the executable.
 class BuiltinPictures final : public QQuickImageProvider
 {
 public:
