@@ -10,7 +10,11 @@
 //
 // Where a screen the session passes through is not registered in this build, the step sends the
 // request that screen would send, through the program's API layer, and says so.
+//
+// It also counts the pictures the program's manager had under way at once ("pictures side by
+// side at most N"): against an HTTP/1.1 service that is as many connections as the pictures need.
 
+#include "app/load_status.h"
 #include "app/my_app.h"
 #include "app/navigator.h"
 #include "app/screen.h"
@@ -22,6 +26,7 @@
 #include "services/settings_store.h"
 #include "ui/ui_setup.h"
 
+#include <QChildEvent>
 #include <QCoroNetworkReply>
 #include <QCoroTimer>
 #include <QElapsedTimer>
@@ -32,9 +37,11 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPointer>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QTimer>
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 
@@ -95,6 +102,47 @@ QCoro::Task<> waitForQuiet()
         co_await sleep(50);
     }
 }
+
+// The pictures (anything under /storage/) the manager is fetching at once, and the most there were.
+class PictureCounter final : public QObject
+{
+public:
+    explicit PictureCounter(QNetworkAccessManager *manager) : QObject(manager)
+    {
+        manager->installEventFilter(this);
+    }
+
+    int most = 0;
+    int fetched = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::ChildAdded) {
+            // The reply is still being made: it is looked at once the event loop comes round, which
+            // is before anything of its answer can have arrived.
+            QPointer<QObject> child = static_cast<QChildEvent *>(event)->child();
+            QMetaObject::invokeMethod(
+                this, [this, child] { look(child); }, Qt::QueuedConnection);
+        }
+        return false;
+    }
+
+private:
+    void look(QObject *child)
+    {
+        auto *reply = qobject_cast<QNetworkReply *>(child);
+        if (!reply || reply->isFinished() || !reply->url().path().startsWith(QLatin1String("/storage/")))
+            return;
+        ++fetched;
+        most = std::max(most, ++m_now);
+        connect(reply, &QNetworkReply::finished, this, [this] { --m_now; });
+    }
+
+    int m_now = 0;
+};
+
+PictureCounter *g_pictures = nullptr;
 
 QString className(const QObject *object)
 {
@@ -172,7 +220,7 @@ QCoro::Task<int> run(QQmlApplicationEngine &engine, MyApp &root)
     auto *catalogue = navigator->top()->property("catalogueTab").value<QObject *>();
     if (!act(catalogue, "openCourse", 0) || !co_await waitFor([&] {
             return isTop(navigator, "qiro::CourseInfoPage") &&
-                   intProperty(navigator->top(), "viewState") == 1;
+                   intProperty(navigator->top(), "viewState") == LoadStatus::Loaded;
         })) {
         say(QStringLiteral("FAILED: the first course did not open (top: %1)")
                 .arg(className(navigator->top())));
@@ -186,8 +234,8 @@ QCoro::Task<int> run(QQmlApplicationEngine &engine, MyApp &root)
     // Its sections, both tabs.
     if (!act(course, "openSections", 0) || !co_await waitFor([&] {
             return isTop(navigator, "qiro::CourseSectionPage") &&
-                   intProperty(navigator->top(), "videoState") == 2 &&
-                   intProperty(navigator->top(), "worksheetState") == 2;
+                   intProperty(navigator->top(), "videoState") == LoadStatus::Loaded &&
+                   intProperty(navigator->top(), "worksheetState") == LoadStatus::Loaded;
         })) {
         say(QStringLiteral("FAILED: the sections did not load (top: %1)").arg(className(navigator->top())));
         co_return 1;
@@ -226,7 +274,8 @@ QCoro::Task<int> run(QQmlApplicationEngine &engine, MyApp &root)
     if (navigator->depth() > depth) {
         QObject *worksheets = navigator->top();
         co_await waitFor([&] {
-            return intProperty(worksheets->property("worksheets").value<QObject *>(), "status") == 2;
+            return intProperty(worksheets->property("worksheets").value<QObject *>(), "status") ==
+                   LoadStatus::Loaded;
         });
         co_await waitForQuiet();
         say(QStringLiteral("worksheet list through %1").arg(className(worksheets)));
@@ -234,11 +283,13 @@ QCoro::Task<int> run(QQmlApplicationEngine &engine, MyApp &root)
         co_await sleep(300);
         if (navigator->top() != worksheets) {
             QObject *document = navigator->top();
-            co_await waitFor(
-                [&] { return navigator->top() == document && intProperty(document, "loadState") != 0; });
+            co_await waitFor([&] {
+                return navigator->top() == document &&
+                       intProperty(document, "loadState") != LoadStatus::Waiting;
+            });
             co_await waitForQuiet();
             say(QStringLiteral("worksheet document through %1: %2")
-                    .arg(className(document), intProperty(document, "loadState") == 1
+                    .arg(className(document), intProperty(document, "loadState") == LoadStatus::Loaded
                                                   ? QStringLiteral("shown")
                                                   : QStringLiteral("FAILED")));
         } else {
@@ -259,6 +310,9 @@ QCoro::Task<int> run(QQmlApplicationEngine &engine, MyApp &root)
     }
 
     say(QStringLiteral("routes at the end: %1").arg(navigator->routeNames().join(QLatin1Char(' '))));
+    say(QStringLiteral("pictures side by side at most %1 (%2 fetched)")
+            .arg(g_pictures->most)
+            .arg(g_pictures->fetched));
     co_return 0;
 }
 
@@ -277,6 +331,7 @@ int main(int argc, char *argv[])
     g_requestLog = QCoreApplication::arguments().at(1);
 
     MyHttpOverrides::install();
+    g_pictures = new PictureCounter(MyHttpOverrides::networkAccessManager());
     player::VlcInstance::initialise();
     ui::loadFonts();
     ui::selectStyle();

@@ -77,14 +77,39 @@ QString DevServer::defaultSchemeAuthority()
     return QStringLiteral(QIRO_DEVSERVER_DEFAULT_SCHEME_AUTHORITY);
 }
 
-QUrl DevServer::siteUrl() const
+bool DevServer::isValidOrigin(const QString &origin, QString *why)
+{
+    const QUrl url(origin, QUrl::StrictMode);
+    QString problem;
+    if (!url.isValid() || url.scheme() != QLatin1String("https") || url.host().isEmpty())
+        problem = QStringLiteral("it must be an https URL with a host");
+    else if (!url.userInfo().isEmpty() || (!url.path().isEmpty() && url.path() != QLatin1String("/")) ||
+             url.hasQuery() || url.hasFragment())
+        problem = QStringLiteral("it must name an origin only (https://HOST[:PORT])");
+    if (why)
+        *why = problem;
+    return problem.isEmpty();
+}
+
+QUrl DevServer::listenUrl() const
 {
     return QUrl(QStringLiteral("https://127.0.0.1:%1").arg(m_port));
 }
 
+QUrl DevServer::siteUrl() const
+{
+    if (m_options.publicOrigin.isEmpty())
+        return listenUrl();
+    QUrl origin(m_options.publicOrigin);
+    origin.setPath(QString());
+    return origin;
+}
+
 QUrl DevServer::apiUrl() const
 {
-    return QUrl(QStringLiteral("https://127.0.0.1:%1/api").arg(m_port));
+    QUrl api = siteUrl();
+    api.setPath(QStringLiteral("/api"));
+    return api;
 }
 
 QUrl DevServer::mediaUrl() const
@@ -96,6 +121,10 @@ bool DevServer::start(QString *error)
 {
     if (m_api)
         return fail(error, QStringLiteral("the server is already started"));
+    if (QString why; !m_options.publicOrigin.isEmpty() && !isValidOrigin(m_options.publicOrigin, &why))
+        return fail(
+            error,
+            QStringLiteral("the public origin %1 cannot be used: %2").arg(m_options.publicOrigin, why));
 
     // Generated files.
     if (m_options.stateDir.isEmpty()) {

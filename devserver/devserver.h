@@ -37,6 +37,10 @@ struct DevServerOptions
     QString ffmpeg = QStringLiteral("ffmpeg");
     int courses = 0;           // size of the catalogue; 0: the standard 57 courses
     QString connectionLogFile; // one line per connection (ConnectionLog); empty: none
+    // The origin clients reach the service at ("https://HOST[:PORT]"), when a front (a TLS proxy)
+    // stands before the HTTPS listener; every absolute URL the service writes names it. Empty:
+    // the HTTPS listener's own.
+    QString publicOrigin;
 };
 
 // The stand-in learning service: HTTPS on 127.0.0.1 with the REST API and the generated files,
@@ -52,13 +56,18 @@ public:
     [[nodiscard]] static int defaultAppVersion();
     [[nodiscard]] static QString defaultSchemeAuthority();
 
+    // Whether `origin` can be a public origin: an https URL with a host and nothing after the
+    // port (a single "/" aside). Says why not in `why`.
+    [[nodiscard]] static bool isValidOrigin(const QString &origin, QString *why = nullptr);
+
     // Makes the certificates, writes the authority's certificate, opens the log and both
     // listeners, and starts making the videos. On failure says why and listens on nothing.
     bool start(QString *error);
 
-    [[nodiscard]] QUrl apiUrl() const;   // "https://127.0.0.1:PORT/api"
-    [[nodiscard]] QUrl siteUrl() const;  // "https://127.0.0.1:PORT"
-    [[nodiscard]] QUrl mediaUrl() const; // "http://127.0.0.1:PORT"
+    [[nodiscard]] QUrl apiUrl() const;    // siteUrl() + "/api"
+    [[nodiscard]] QUrl siteUrl() const;   // the public origin, else listenUrl()
+    [[nodiscard]] QUrl listenUrl() const; // "https://127.0.0.1:PORT", the HTTPS listener itself
+    [[nodiscard]] QUrl mediaUrl() const;  // "http://127.0.0.1:PORT"
     [[nodiscard]] QString caCertificatePath() const { return m_caPath; }
     [[nodiscard]] QByteArray caCertificatePem() const { return m_caPem; }
     [[nodiscard]] QString stateDir() const { return m_stateDir; }

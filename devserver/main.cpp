@@ -83,7 +83,9 @@ int main(int argc, char *argv[])
     parser.setApplicationDescription(QStringLiteral(
         "The stand-in Qiro learning service: HTTPS on 127.0.0.1 with the REST API, plain HTTP on 127.0.0.1 "
         "for the lesson videos.\nOn stdout it prints QIRO_API_URL, QIRO_EXTRA_CA_CERTS, QIRO_MEDIA_URL, "
-        "QIRO_MTN_LANDING_HOST, QIRO_URL_SCHEME_AUTHORITY and QIRO_DEVSERVER_STATE_DIR as NAME=VALUE lines, "
+        "QIRO_MTN_LANDING_HOST, QIRO_URL_SCHEME_AUTHORITY, QIRO_DEVSERVER_STATE_DIR and "
+        "QIRO_DEVSERVER_LISTEN_URL as "
+        "NAME=VALUE lines, "
         "then QIRO_DEVSERVER_READY=1."));
     parser.addHelpOption();
     parser.addVersionOption();
@@ -131,6 +133,12 @@ int main(int argc, char *argv[])
              .arg(qiro::devserver::Catalogue::kStandardCourseCount)
              .arg(qiro::devserver::Catalogue::kMaximumCourseCount),
          QStringLiteral("N")},
+        {QStringLiteral("public-origin"),
+         QStringLiteral(
+             "The origin clients reach the service at, when a TLS front stands before it "
+             "(https://HOST[:PORT]): every absolute URL in the answers names it. Default: the HTTPS "
+             "listener's own."),
+         QStringLiteral("URL")},
         {QStringLiteral("connection-log"),
          QStringLiteral("Write one JSON object a line per connection when it closes: TLS handshake, "
                         "requests, body bytes and the bytes on the wire."),
@@ -164,6 +172,7 @@ int main(int argc, char *argv[])
     options.videos = !parser.isSet(QStringLiteral("no-videos"));
     options.ffmpeg = parser.value(QStringLiteral("ffmpeg"));
     options.connectionLogFile = parser.value(QStringLiteral("connection-log"));
+    options.publicOrigin = parser.value(QStringLiteral("public-origin"));
 
     qiro::devserver::DevServer server(options);
     QObject::connect(&server, &qiro::devserver::DevServer::videosFinished, &app, [&server, &err](bool ok) {
@@ -183,14 +192,18 @@ int main(int argc, char *argv[])
     out << "QIRO_API_URL=" << server.apiUrl().toString() << '\n'
         << "QIRO_EXTRA_CA_CERTS=" << server.caCertificatePath() << '\n'
         << "QIRO_MEDIA_URL=" << server.mediaUrl().toString() << '\n'
-        << "QIRO_MTN_LANDING_HOST=" << site.host() << ':' << site.port() << '\n'
+        << "QIRO_MTN_LANDING_HOST=" << site.authority() << '\n'
         << "QIRO_URL_SCHEME_AUTHORITY=" << server.options().schemeAuthority << '\n'
         << "QIRO_DEVSERVER_STATE_DIR=" << server.stateDir() << '\n'
+        << "QIRO_DEVSERVER_LISTEN_URL=" << server.listenUrl().toString() << '\n'
         << "QIRO_DEVSERVER_READY=1" << '\n';
     out.flush();
     std::fflush(stdout);
 
-    err << "qiro-devserver: serving " << server.apiUrl().toString() << " and " << server.mediaUrl().toString()
+    err << "qiro-devserver: serving " << server.apiUrl().toString();
+    if (server.siteUrl() != server.listenUrl())
+        err << " (through the front, listening at " << server.listenUrl().toString() << ')';
+    err << " and " << server.mediaUrl().toString()
         << "; demo accounts and scenarios are listed in devserver/README.md" << Qt::endl;
     if (server.media().videoState() == qiro::devserver::MediaLibrary::VideoState::Generating)
         err << "qiro-devserver: " << server.media().videoStatus() << Qt::endl;

@@ -6,7 +6,6 @@
 #include "player/vlc_lesson_player.h"
 #include "screens/screen_routes.h"
 #include "services/networking.h"
-#include "services/settings_store.h"
 #include "ui/milestones.h"
 #include "ui/ui_setup.h"
 
@@ -15,7 +14,6 @@
 #include <QQuickWindow>
 #include <QScreen>
 #include <memory>
-#include <qcoro/qcorotask.h>
 
 using namespace qiro;
 
@@ -36,20 +34,19 @@ void placeWindow(QQuickWindow *window)
     window->setPosition(available.center() - QPoint(size.width() / 2, size.height() / 2));
 }
 
-QCoro::Task<> startUp(QQmlApplicationEngine &engine, MyApp &root)
+// The tokens come from the protected store, which answers asynchronously; the first screen
+// (the logo) needs none of them and reads them once its first frame is laid out, before any
+// screen that uses them (see Splash), so the first picture does not wait for that store.
+bool startUp(QQmlApplicationEngine &engine, MyApp &root)
 {
-    // The tokens come from the protected store, which answers asynchronously; every screen
-    // reads the store from memory, so it is opened before the first one.
-    co_await SettingsStore::open();
-
     root.start();
+    ui::Milestones::mark("root");
     engine.load(QUrl(QString::fromLatin1(ui::appWindowUrl())));
+    ui::Milestones::mark("view");
     auto *window =
         engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine.rootObjects().first());
-    if (!window) {
-        QCoreApplication::exit(1);
-        co_return;
-    }
+    if (!window)
+        return false;
     placeWindow(window);
     ui::Milestones::watch(window, root.navigator());
     // The video player's libraries load once the window has its first picture.
@@ -62,6 +59,8 @@ QCoro::Task<> startUp(QQmlApplicationEngine &engine, MyApp &root)
     window->requestActivate();
     if (root.linkStream())
         root.linkStream()->setReady();
+    ui::Milestones::mark("shown");
+    return true;
 }
 
 } // namespace
@@ -69,6 +68,7 @@ QCoro::Task<> startUp(QQmlApplicationEngine &engine, MyApp &root)
 int main(int argc, char *argv[])
 {
     ui::Milestones::startClock();
+    ui::Milestones::mark("main");
     // A browser starts the program with a link a web page chose: Qt is given nothing else, so
     // that no link can carry Qt's own options (such as a directory to load plugins from).
     ApplicationArguments arguments(argc, argv);
@@ -76,6 +76,7 @@ int main(int argc, char *argv[])
     QCoreApplication::setOrganizationName(QStringLiteral("Qiro"));
     QCoreApplication::setApplicationName(QStringLiteral("qiro"));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Qiro"));
+    ui::Milestones::mark("application");
 
     // The program's process-wide values, owned by the root made below.
     auto services = std::make_unique<Services>();
@@ -87,22 +88,29 @@ int main(int argc, char *argv[])
         return 0;
     links.listen();
     links.addLink(link);
+    ui::Milestones::mark("links");
 
     MyHttpOverrides::install();
+    ui::Milestones::mark("http");
     UrlSchemeRegistration::registerScheme(QCoreApplication::applicationFilePath());
+    ui::Milestones::mark("scheme");
 
     ui::loadFonts();
+    ui::Milestones::mark("fonts");
     ui::selectStyle();
+    ui::Milestones::mark("style");
     MyApp root(std::move(services));
     root.setLinkStream(&links);
     registerScreenRoutes(root.routes());
     root.setLessonPlayers(player::vlcLessonPlayers());
     QQmlApplicationEngine engine;
     ui::prepareEngine(engine, root);
+    ui::Milestones::mark("engine");
     QObject::connect(root.navigator(), &Navigator::exitRequested, &app, &QCoreApplication::quit,
                      Qt::QueuedConnection);
 
-    auto running = startUp(engine, root);
+    if (!startUp(engine, root))
+        return 1;
     const int status = QGuiApplication::exec();
     player::VlcInstance::shutdown();
     return status;

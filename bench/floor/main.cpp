@@ -1,23 +1,36 @@
 // The floor of the start-up, memory and idle figures: the least a Qt Quick program does to show a
 // window. One window the size the client opens at, one line of text, nothing else; it prints
 // "qiro-milestone first-frame MS" on standard error (MS counted from the start of main(), as the
-// client counts) and ends right after that frame. With --stay it stays open, at rest, until it is
-// ended, so that its memory and its processor time at rest can be read.
+// client counts), after the milestones of the steps it shares with the client ("main",
+// "application", "view", "shown"), and ends right after that frame. With --stay it stays open, at
+// rest, until it is ended, so that its memory and its processor time at rest can be read.
 
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QQmlApplicationEngine>
 #include <QQuickWindow>
 #include <QScreen>
-#include <QTimer>
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
+
+namespace {
+QElapsedTimer g_clock;
+
+// The client's own milestones of the same steps, so that a benchmark can set them side by side.
+void mark(const char *name)
+{
+    std::fprintf(stderr, "qiro-milestone %s %lld\n", name, static_cast<long long>(g_clock.elapsed()));
+    std::fflush(stderr);
+}
+} // namespace
 
 int main(int argc, char *argv[])
 {
-    QElapsedTimer clock;
-    clock.start();
+    g_clock.start();
+    mark("main");
     QGuiApplication app(argc, argv);
+    mark("application");
     const bool stay = QCoreApplication::arguments().contains(QStringLiteral("--stay"));
 
     QQmlApplicationEngine engine;
@@ -31,6 +44,7 @@ int main(int argc, char *argv[])
         engine.rootObjects().isEmpty() ? nullptr : qobject_cast<QQuickWindow *>(engine.rootObjects().first());
     if (!window)
         return 1;
+    mark("view");
 
     // The client's own placement: the same number of pixels to draw.
     const QRect available = window->screen() ? window->screen()->availableGeometry() : QRect(0, 0, 1366, 728);
@@ -39,20 +53,22 @@ int main(int argc, char *argv[])
     window->resize(size);
     window->setPosition(available.center() - QPoint(size.width() / 2, size.height() / 2));
 
-    bool first = true;
+    // Stamped where the frame is swapped (the render thread, where there is one), as the client
+    // stamps its own: the time the picture is there, not the time the main thread next gets round
+    // to it.
+    std::atomic<bool> first{true};
     QObject::connect(
-        window, &QQuickWindow::frameSwapped, &app,
+        window, &QQuickWindow::frameSwapped, window,
         [&] {
-            if (!first)
+            if (!first.exchange(false))
                 return;
-            first = false;
-            std::fprintf(stderr, "qiro-milestone first-frame %lld\n",
-                         static_cast<long long>(clock.elapsed()));
-            std::fflush(stderr);
+            mark("first-frame");
             if (!stay)
-                QTimer::singleShot(0, &app, [] { QCoreApplication::exit(0); });
+                QMetaObject::invokeMethod(
+                    &app, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
         },
-        Qt::QueuedConnection);
+        Qt::DirectConnection);
     window->show();
+    mark("shown");
     return QGuiApplication::exec();
 }

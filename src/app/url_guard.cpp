@@ -48,6 +48,9 @@ bool UrlGuard::isAllowed(const QUrl &url)
     const QString scheme = url.scheme().toLower();
     if (scheme == QLatin1String("qrc"))
         return true;
+    // The pictures built into the executable (ui::BuiltinPictures), which serves nothing else.
+    if (scheme == QLatin1String("image"))
+        return url.host() == QLatin1String("builtin");
     if (scheme == QLatin1String("file")) {
         // A host names a network share, never a file the program wrote.
         if (!url.host().isEmpty() || !url.isLocalFile())

@@ -6,7 +6,8 @@
 
 namespace qiro {
 
-// What the views may load by URL: the program's own resources, https addresses, and local files
+// What the views may load by URL: the program's own resources (and its built-in pictures through
+// image://builtin/), https addresses, and local files
 // the program itself wrote and allowed (a downloaded worksheet). Anything else that a service
 // answer could name (a file: URL, a network share, another scheme) becomes an empty picture,
 // drawn as nothing, as a missing picture is, so a picture member can never read the disk or send the user's

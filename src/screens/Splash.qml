@@ -15,7 +15,7 @@ Rectangle {
         anchors.centerIn: parent
         width: Math.min(parent.width * 0.5, 320)
         height: width
-        source: "qrc:/assets/images/logo.png"
+        source: "image://builtin/logo.png"
         sourceSize.width: 640
         fillMode: Image.PreserveAspectFit
         smooth: true

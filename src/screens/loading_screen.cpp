@@ -30,12 +30,11 @@ QString operatingSystemName()
 
 LoadingScreen::LoadingScreen(MyApp &app, QObject *parent) : Screen(parent), m_app(app)
 {
-    // Both start together and neither waits for the other. Deferred to the event loop so the
-    // navigator has the screen (and a test its spies) before anything is sent.
-    QTimer::singleShot(0, this, [this] {
-        redraw();
-        checkData();
-    });
+    // Both start together and neither waits for the other. They start here, as the screen is
+    // made, so that the requests are under way while the navigator builds its view; every
+    // answer comes through the event loop, after the screen is on the stack.
+    redraw();
+    checkData();
 }
 
 LoadingScreen::~LoadingScreen() = default;

@@ -25,11 +25,17 @@ void Splash::firstFrameShown()
 
 QCoro::Task<> Splash::decide()
 {
+    const Flow flow = startFlow();
+    // The tokens come in from the protected store here, after the first frame rather than
+    // before the window, and before any screen that reads them: every later screen reads the
+    // store from memory. The logo stays until the store has answered (or its read bound ran out).
+    co_await SettingsStore::open();
+    if (!flow)
+        co_return;
     if (getSeen()) {
         navigator()->pushReplacement(new LoadingScreen(m_app), {}, QStringLiteral("loading"));
         co_return;
     }
-    const Flow flow = startFlow();
     saveSeen(true);
     co_await SettingsStore::flushed();
     Navigator *nav = navigator();

@@ -139,6 +139,11 @@ void limitRate(QNetworkReply *reply, qint64 minBytes, int windowMs)
     timer->start(windowMs);
 }
 
+void setLimitOf(QNetworkReply *reply, Limit why)
+{
+    reply->setProperty(kLimitProperty, why == Limit::None ? QVariant() : QVariant(static_cast<int>(why)));
+}
+
 Limit limitOf(const QNetworkReply *reply)
 {
     const QVariant why = reply->property(kLimitProperty);
@@ -160,7 +165,7 @@ QCoro::Task<detail::Answer> detail::exchange(Method method, QUrl url,
     // A redirect is followed only within the service's own origin, so the bearer token never
     // travels to another host or over plain HTTP.
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::SameOriginRedirectPolicy);
-    // The shared manager may carry a disk cache for images; API answers never go there.
+    // The shared manager carries the disk cache of the pictures; API answers never go there.
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
     for (const auto &[name, value] : std::as_const(headers))

@@ -112,13 +112,21 @@ inline constexpr qint64 kMinimumBytesPerWindow = 1024;
 // (MyHttpOverrides::rateWindow() unless given) from its start.
 void limitRate(QNetworkReply *reply, qint64 minBytes = kMinimumBytesPerWindow, int windowMs = 0);
 [[nodiscard]] Limit limitOf(const QNetworkReply *reply);
+// For a reply that hands on another's answer: limitOf(reply) says `why` from now on.
+void setLimitOf(QNetworkReply *reply, Limit why);
+
+// The process-wide manager keeps no answer in its disk cache and takes none from it, except for
+// requests marked with this (pictures): API answers, documents, videos and the installer always
+// come from the network and are never written to the disk.
+void keepInDiskCache(QNetworkRequest &request);
+[[nodiscard]] bool isKeptInDiskCache(const QNetworkRequest &request);
 
 } // namespace network
 
 // The process-wide HTTP client: one QNetworkAccessManager (keep-alive, connection and TLS
-// session reuse) with standard certificate verification. There is deliberately no way to turn
-// verification off; development and tests add roots instead (QIRO_EXTRA_CA_CERTS in a build
-// with development overrides, or addTrustedRoots for an in-process fake service).
+// session reuse, pictures included) with standard certificate verification. There is deliberately no way to
+// turn verification off; development and tests add roots instead (QIRO_EXTRA_CA_CERTS in a build with
+// development overrides, or addTrustedRoots for an in-process fake service).
 class MyHttpOverrides
 {
 public:
@@ -136,6 +144,11 @@ public:
     // builds only) plus those added with addTrustedRoots; peer verification on.
     [[nodiscard]] static QSslConfiguration sslConfiguration();
     static void addTrustedRoots(const QList<QSslCertificate> &roots);
+
+    // The disk cache of the manager, for the requests marked with network::keepInDiskCache()
+    // (pictures): a folder and its upper bound in bytes. The manager made now or later uses it;
+    // none until this is called.
+    static void setPictureCache(const QString &directory, qint64 maximumBytes);
 
     // Inactivity limit of a transfer, in milliseconds (QNetworkRequest::DefaultTransferTimeoutConstant
     // unless changed). 0 disables it.

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QQmlNetworkAccessManagerFactory>
-#include <QSslConfiguration>
 #include <QString>
 
 class QQmlEngine;
@@ -9,32 +8,33 @@ class QQmlEngine;
 namespace qiro::ui {
 
 // The network access of the QML engine (course pictures, teacher pictures, advertisements).
-// Every manager it makes keeps its answers in one disk cache under the user's cache folder, so a
-// picture is downloaded once, also across restarts, and verifies certificates exactly as the
-// program's own requests do.
 //
-// The engine may call create() from its image-loading thread, so the TLS configuration is taken
-// once, on the thread that makes the factory; make it after the trusted roots are in place.
+// The engine fetches pictures on a loader thread of its own, with a manager it asks this factory
+// for on that thread. That manager fetches nothing itself: it hands every picture request to the
+// program's own manager (MyHttpOverrides::networkAccessManager(), on the user-interface thread)
+// and relays the answer back to the loader, so pictures and the program's own requests share
+// connections and TLS sessions (one connection in all against an HTTP/2 service). The program's
+// manager keeps pictures in one disk cache under the user's cache folder, so a picture is
+// downloaded once, also across restarts; it verifies certificates exactly as for every other
+// request, caps a picture at network::kMaxPictureBytes and the answer deadline. Addresses the
+// program never fetches from (network::isFetchableUrl) become an empty picture without any
+// request.
 class NetworkFactory final : public QQmlNetworkAccessManagerFactory
 {
 public:
+    // Make it on the user-interface thread: it gives the program's manager the picture cache.
     NetworkFactory();
 
     // Gives the engine a factory of its own and a UrlGuard, deleted together with the engine.
     static void install(QQmlEngine &engine);
 
+    // May be called on any thread; the manager belongs to the calling thread.
     QNetworkAccessManager *create(QObject *parent) override;
 
     // The cache folder: "<CacheLocation>/images".
     [[nodiscard]] static QString cacheDirectory();
     // Upper bound of the disk cache, in bytes.
     static constexpr qint64 kMaximumCacheBytes = 200LL * 1024 * 1024;
-
-private:
-    QSslConfiguration m_ssl;
-    // Read here, on the main thread: pictures are fetched by managers on the loader's own thread.
-    int m_deadlineMs = 0;
-    QString m_cacheDirectory;
 };
 
 } // namespace qiro::ui

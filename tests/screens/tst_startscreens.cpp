@@ -4,6 +4,7 @@
 #include "screens/navigation_home_screen.h"
 #include "screens/splash.h"
 #include "services/networking.h"
+#include "services/secret_store.h"
 #include "services/settings_store.h"
 #include "support/app_fixture.h"
 #include "support/fake_service.h"
@@ -11,6 +12,7 @@
 #include "utilities/constant.h"
 #include "widgets/popup_update_app.h"
 
+#include <QCoroSignal>
 #include <QGuiApplication>
 #include <QJsonObject>
 #include <QScopeGuard>
@@ -40,6 +42,58 @@ int countTests(const FakeService &service)
         count += request.path == QStringLiteral("/api/test");
     return count;
 }
+
+// A protected store that answers its reads only once opened, as a keyring that takes its time
+// does: the token was stored by an earlier run.
+class Gate : public QObject
+{
+    Q_OBJECT
+
+public:
+    void open()
+    {
+        m_open = true;
+        Q_EMIT opened();
+    }
+    [[nodiscard]] bool isOpen() const { return m_open; }
+
+Q_SIGNALS:
+    void opened();
+
+private:
+    bool m_open = false;
+};
+
+class HeldSecretBackend final : public SecretBackend
+{
+public:
+    HeldSecretBackend(Gate &gate, QHash<QString, QString> values) : m_gate(gate), m_values(std::move(values))
+    {
+    }
+
+    QCoro::Task<std::optional<QString>> read(QString key) override
+    {
+        if (!m_gate.isOpen())
+            co_await qCoro(&m_gate, &Gate::opened);
+        if (!m_values.contains(key))
+            co_return std::nullopt;
+        co_return m_values.value(key);
+    }
+    QCoro::Task<bool> write(QString key, QString value) override
+    {
+        m_values.insert(key, value);
+        co_return true;
+    }
+    QCoro::Task<bool> remove(QString key) override
+    {
+        m_values.remove(key);
+        co_return true;
+    }
+
+private:
+    Gate &m_gate;
+    QHash<QString, QString> m_values;
+};
 
 } // namespace
 
@@ -81,6 +135,34 @@ private Q_SLOTS:
         QVERIFY(!app.rightToLeft());
         qobject_cast<Splash *>(app.navigator()->top())->firstFrameShown();
         QCOMPARE(app.navigator()->routeNames(), QStringList({"loading"}));
+    }
+
+    // The window shows before the protected store has answered; the splash waits for it, so
+    // the loading run still sends the token an earlier run stored.
+    void theSplashWaitsForTheProtectedStoreBeforeLoading()
+    {
+        Gate gate;
+        SettingsStore::resetForTests(std::make_unique<HeldSecretBackend>(
+            gate, QHash<QString, QString>{{QStringLiteral("authToken"), QStringLiteral("tok-kept")}}));
+        saveSeen(true);
+        MyApp app;
+        app.start();
+        auto *splash = qobject_cast<Splash *>(app.navigator()->top());
+        QVERIFY(splash);
+        splash->firstFrameShown();
+        // Answers that are already there are handled before the store answers.
+        QCoreApplication::processEvents();
+        QCOMPARE(app.navigator()->routeNames(), QStringList({"splash"}));
+        QVERIFY(m_service->requests().isEmpty());
+
+        gate.open();
+        QTRY_COMPARE(app.navigator()->routeNames(), QStringList({"loading", "loading-screen"}));
+        QVERIFY(!loadingRunTargets(*m_service).isEmpty());
+        for (const RecordedRequest &request : m_service->requests()) {
+            if (request.path != QStringLiteral("/api/test"))
+                QCOMPARE(request.header("Authorization"), QByteArray("Bearer tok-kept"));
+        }
+        QCOMPARE(authToken(), QStringLiteral("tok-kept"));
     }
 
     void introductionOpensLoadingOnTop()

@@ -171,6 +171,10 @@ private Q_SLOTS:
     void catalogueOfAChosenSize_data();
     void catalogueOfAChosenSize();
     void connectionLogCountsConnectionsAndBytes();
+    void publicOriginInEveryAbsoluteUrl_data();
+    void publicOriginInEveryAbsoluteUrl();
+    void publicOriginMustBeAnOrigin_data();
+    void publicOriginMustBeAnOrigin();
 
 private:
     void startServer(DevServerOptions options);
@@ -1465,6 +1469,114 @@ void TestDevServer::connectionLogCountsConnectionsAndBytes()
     QVERIFY(first.value(QStringLiteral("bytesReceived")).toInteger() > 0);
     QCOMPARE(records.at(1).value(QStringLiteral("requests")).toInt(), 1);
     QCOMPARE(records.at(1).value(QStringLiteral("responseBodyBytes")).toInteger(), 15);
+}
+
+namespace {
+
+// Every string of an answer that looks like an absolute URL, depth first.
+void collectUrls(const QJsonValue &value, QStringList *urls)
+{
+    if (value.isString()) {
+        const QString text = value.toString();
+        if (text.startsWith(QLatin1String("http://")) || text.startsWith(QLatin1String("https://")))
+            urls->append(text);
+    } else if (value.isArray()) {
+        for (const QJsonValue &item : value.toArray())
+            collectUrls(item, urls);
+    } else if (value.isObject()) {
+        const QJsonObject object = value.toObject();
+        for (auto it = object.begin(); it != object.end(); ++it)
+            collectUrls(it.value(), urls);
+    }
+}
+
+} // namespace
+
+void TestDevServer::publicOriginInEveryAbsoluteUrl_data()
+{
+    QTest::addColumn<QString>("pathAndQuery");
+    QTest::addColumn<int>("atLeast"); // absolute URLs the answer holds
+    QTest::newRow("catalogue: course and teacher pictures") << "/all-courses" << 2 * 57;
+    QTest::newRow("course details") << "/course/101/details" << 2;
+    QTest::newRow("lessons: videos, thumbnails, next page")
+        << "/course/101/section/10101/contents?per_page=50" << 50 * 3 + 1;
+    QTest::newRow("lessons: previous and next page")
+        << "/course/101/section/10101/contents?per_page=50&page=2" << 50 + 2;
+    QTest::newRow("worksheets and the next page")
+        << "/course/101/section/10151/worksheeet-contents?per_page=50" << 50 + 1;
+    QTest::newRow("advertisements") << "/ads" << 4;
+    QTest::newRow("the installer") << "/updater/check-updates?os_type=windows" << 1;
+}
+
+// Behind a front, the service names the front in every address it hands out: a client given
+// its own port would go round the front (or refuse an address it was not told of).
+void TestDevServer::publicOriginInEveryAbsoluteUrl()
+{
+    QFETCH(QString, pathAndQuery);
+    QFETCH(int, atLeast);
+    const QString origin = QStringLiteral("https://front.qiro.test:8443");
+    DevServerOptions options;
+    options.stateDir = m_dir->filePath(QStringLiteral("fronted"));
+    options.videos = false;
+    options.publicOrigin = origin;
+    startServer(options);
+    QCOMPARE(m_server->siteUrl().toString(), origin);
+    QCOMPARE(m_server->apiUrl().toString(), origin + QStringLiteral("/api"));
+    QVERIFY(m_server->listenUrl().toString().startsWith(QLatin1String("https://127.0.0.1:")));
+
+    // The listener itself still answers (the front forwards to it).
+    const Answer answer = send(
+        "GET",
+        QUrl::fromEncoded((m_server->listenUrl().toString() + QStringLiteral("/api") + pathAndQuery).toUtf8(),
+                          QUrl::StrictMode));
+    QCOMPARE(answer.status, 200);
+    QStringList urls;
+    collectUrls(answer.json.isArray() ? QJsonValue(answer.json.array()) : QJsonValue(answer.json.object()),
+                &urls);
+    QVERIFY2(urls.size() >= atLeast, qPrintable(QString::number(urls.size())));
+    for (const QString &url : std::as_const(urls)) {
+        QVERIFY2(url.startsWith(origin + QLatin1Char('/')), qPrintable(url));
+        // What the front would forward is there on the listener.
+        if (url == urls.first() || url == urls.last()) {
+            const QUrl local(m_server->listenUrl().toString() + url.mid(origin.size()));
+            const Answer followed = send(url.endsWith(QLatin1String(".exe")) ? "HEAD" : "GET", local);
+            QVERIFY2(followed.status == 200,
+                     qPrintable(QStringLiteral("%1: %2").arg(url).arg(followed.status)));
+        }
+    }
+}
+
+void TestDevServer::publicOriginMustBeAnOrigin_data()
+{
+    QTest::addColumn<QString>("origin");
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("host and port") << "https://127.0.0.1:8443" << true;
+    QTest::newRow("host only") << "https://front.qiro.test" << true;
+    QTest::newRow("a closing slash") << "https://front.qiro.test:8443/" << true;
+    QTest::newRow("plain http") << "http://127.0.0.1:8443" << false;
+    QTest::newRow("no host") << "https://" << false;
+    QTest::newRow("a path") << "https://127.0.0.1:8443/api" << false;
+    QTest::newRow("a query") << "https://127.0.0.1:8443?x=1" << false;
+    QTest::newRow("credentials") << "https://user@127.0.0.1:8443" << false;
+    QTest::newRow("not a URL") << "front" << false;
+}
+
+void TestDevServer::publicOriginMustBeAnOrigin()
+{
+    QFETCH(QString, origin);
+    QFETCH(bool, taken);
+    QCOMPARE(DevServer::isValidOrigin(origin), taken);
+    DevServerOptions options;
+    options.stateDir = m_dir->filePath(QStringLiteral("origin"));
+    options.videos = false;
+    options.publicOrigin = origin;
+    DevServer server(options);
+    QString error;
+    QCOMPARE(server.start(&error), taken);
+    QCOMPARE(error.isEmpty(), taken);
+    if (taken)
+        QCOMPARE(server.siteUrl().toString() + QLatin1Char('/'),
+                 origin.endsWith(QLatin1Char('/')) ? origin : origin + QLatin1Char('/'));
 }
 
 QTEST_MAIN(TestDevServer)

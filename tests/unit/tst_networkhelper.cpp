@@ -1,6 +1,7 @@
 #include "certificate_authority.h"
 #include "services/networking.h"
 #include "support/fake_service.h"
+#include "support/resuming_tls_server.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>
@@ -8,6 +9,8 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QScopeGuard>
 #include <QStringEncoder>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -74,6 +77,7 @@ std::optional<devtls::CertificateAuthority> g_environmentAuthority;
 Q_DECLARE_METATYPE(Operation)
 Q_DECLARE_METATYPE(TransportFailure::Kind)
 Q_DECLARE_METATYPE(std::optional<QString>)
+Q_DECLARE_METATYPE(qiro::test::ResumingTlsServer::Protocol)
 Q_DECLARE_METATYPE(qiro::test::FakeService::Identity)
 
 class TestNetworkHelper : public QObject
@@ -471,6 +475,42 @@ private Q_SLOTS:
         QCOMPARE(fresh.connectionCount(), 1);
         for (const RecordedRequest &request : fresh.requests())
             QCOMPARE(request.connection, 1);
+    }
+
+    // A connection the manager opens after it has talked to a service resumes the TLS session
+    // the service handed it then, instead of a second full handshake: fewer bytes and less work
+    // before the answer on a slow link and an old PC. Qt keeps a session among the connections
+    // of one connection object only as it stood at the end of the first handshake (under TLS 1.3
+    // that carries nothing to resume), so here the connection objects go in between, as they do
+    // after a while without requests.
+    void laterConnectionsResumeTheSession_data()
+    {
+        QTest::addColumn<test::ResumingTlsServer::Protocol>("protocol");
+        QTest::newRow("TLS 1.3") << test::ResumingTlsServer::Protocol::Tls13;
+        QTest::newRow("TLS 1.2") << test::ResumingTlsServer::Protocol::Tls12;
+    }
+    void laterConnectionsResumeTheSession()
+    {
+        QFETCH(test::ResumingTlsServer::Protocol, protocol);
+        const auto authority = devtls::CertificateAuthority::create(QStringLiteral("Resumption CA"));
+        const devtls::CertifiedKey issued = authority.issueServerCertificate(
+            {QStringLiteral("localhost")}, {QHostAddress(QHostAddress::LocalHost)});
+        test::ResumingTlsServer server(issued.certificatePem, issued.privateKeyPem, protocol);
+        QVERIFY(server.start());
+        MyHttpOverrides::addTrustedRoots({QSslCertificate(authority.authority().certificatePem)});
+        const QUrl url(QStringLiteral("https://127.0.0.1:%1/").arg(server.port()));
+        QNetworkAccessManager *manager = MyHttpOverrides::networkAccessManager();
+        const auto page = [&] {
+            std::unique_ptr<QNetworkReply> reply(manager->get(QNetworkRequest(url)));
+            if (!QTest::qWaitFor([&] { return reply->isFinished(); }, 10000))
+                return QByteArray("no answer");
+            return reply->error() == QNetworkReply::NoError ? reply->readAll()
+                                                            : reply->errorString().toUtf8();
+        };
+        QCOMPARE(page(), QByteArray("new"));
+        manager->clearConnectionCache();
+        QCOMPARE(page(), QByteArray("resumed"));
+        QCOMPARE(server.handshakes(), 2);
     }
 
     void concurrentRequestsKeepTheirOwnResults()

@@ -7,18 +7,23 @@
 #include "screens/loading_screen.h"
 #include "screens/navigation_home_screen.h"
 #include "screens/splash.h"
+#include "services/networking.h"
 #include "services/settings_store.h"
 #include "support/app_fixture.h"
 #include "support/fake_service.h"
 #include "support/view_harness.h"
+#include "ui/builtin_pictures.h"
 #include "ui/network_factory.h"
 #include "ui/ui_setup.h"
 #include "utilities/constant.h"
 #include "widgets/dialog_message.h"
+#include "utilities/services.h"
 #include "widgets/popup_update_app.h"
 
 #include <QAccessible>
 #include <QBuffer>
+#include <QCoroTask>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -179,6 +184,298 @@ private Q_SLOTS:
         // come from the disk cache of an earlier run).
         if (!shown)
             QCOMPARE(m_service->requests().size(), before);
+    }
+
+    // A built-in picture through image://builtin/ is drawn exactly as Qt draws the same file
+    // from the resources, at every size and fill mode the views ask for it.
+    void builtInPictures_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QSize>("sourceSize");
+        QTest::addColumn<QString>("fillMode");
+        QTest::addColumn<QSize>("shownSize");
+        QTest::newRow("the splash's logo, enlarged")
+            << QStringLiteral("logo.png") << QSize(640, -1) << QStringLiteral("PreserveAspectFit")
+            << QSize(320, 320);
+        QTest::newRow("made smaller by its width") << QStringLiteral("logo.png") << QSize(200, -1)
+                                                   << QStringLiteral("PreserveAspectFit") << QSize(200, 200);
+        QTest::newRow("by its height, cropped") << QStringLiteral("white_logo.png") << QSize(-1, 90)
+                                                << QStringLiteral("PreserveAspectCrop") << QSize(160, 90);
+        QTest::newRow("inside a box") << QStringLiteral("black_white_logo.png") << QSize(300, 150)
+                                      << QStringLiteral("PreserveAspectFit") << QSize(300, 150);
+        QTest::newRow("as it is") << QStringLiteral("logo.png") << QSize()
+                                  << QStringLiteral("PreserveAspectFit") << QSize(256, 256);
+    }
+    void builtInPictures()
+    {
+        QFETCH(QString, name);
+        QFETCH(QSize, sourceSize);
+        QFETCH(QString, fillMode);
+        QFETCH(QSize, shownSize);
+        const auto sourceSizeText = [&](const QString &prefix) {
+            QString text;
+            if (sourceSize.width() > 0)
+                text += prefix + QStringLiteral("sourceSize.width: %1; ").arg(sourceSize.width());
+            if (sourceSize.height() > 0)
+                text += prefix + QStringLiteral("sourceSize.height: %1; ").arg(sourceSize.height());
+            return text;
+        };
+        const QString picture =
+            QStringLiteral("Image { width: %1; height: %2; fillMode: Image.%3; %4source: \"%5\" }")
+                .arg(shownSize.width())
+                .arg(shownSize.height())
+                .arg(fillMode, sourceSizeText({}));
+        const QString qml =
+            QStringLiteral(
+                "import QtQuick\nWindow { width: %1; height: %2; visible: true; color: \"#123456\"\n"
+                "Row { %3\n%4 } }")
+                .arg(shownSize.width() * 2)
+                .arg(shownSize.height())
+                .arg(picture.arg(QStringLiteral("qrc:/assets/images/") + name),
+                     picture.arg(QStringLiteral("image://builtin/") + name));
+
+        QQmlApplicationEngine engine;
+        ui::NetworkFactory::install(engine);
+        engine.addImageProvider(QString::fromLatin1(ui::BuiltinPictures::kName), new ui::BuiltinPictures);
+        engine.loadData(qml.toUtf8());
+        QCOMPARE(engine.rootObjects().size(), 1);
+        auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().first());
+        QVERIFY(window);
+        const QList<QQuickItem *> images = findItemsIf(
+            window->contentItem(), [](QQuickItem *item) { return item->inherits("QQuickImage"); });
+        QCOMPARE(images.size(), 2);
+        for (QQuickItem *image : images)
+            QTRY_COMPARE(image->property("status").toInt(), 1); // Ready
+        QCOMPARE(images.at(1)->property("implicitWidth"), images.at(0)->property("implicitWidth"));
+        QCOMPARE(images.at(1)->property("implicitHeight"), images.at(0)->property("implicitHeight"));
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        const QImage drawn = window->grabWindow().convertToFormat(QImage::Format_ARGB32);
+        const qreal ratio = drawn.devicePixelRatio();
+        const QSize half = (QSizeF(shownSize) * ratio).toSize();
+        const QImage byQt = drawn.copy(QRect(QPoint(0, 0), half));
+        const QImage byUs = drawn.copy(QRect(QPoint(half.width(), 0), half));
+        // The picture is there at all, not only the window's colour.
+        const QRgb background = qRgb(0x12, 0x34, 0x56);
+        bool drawnSomething = false;
+        for (int y = 0; y < byQt.height() && !drawnSomething; ++y) {
+            for (int x = 0; x < byQt.width() && !drawnSomething; ++x)
+                drawnSomething = byQt.pixel(x, y) != background;
+        }
+        QVERIFY(drawnSomething);
+        QCOMPARE(byUs, byQt);
+    }
+
+    // Only pictures of the resources' picture folder are served; any other name draws nothing.
+    void builtInPicturesServeNothingElse_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::newRow("no such picture") << QStringLiteral("nothere.png");
+        QTest::newRow("a view's file") << QStringLiteral("../../qiro/Qiro/app/AppWindow.qml");
+        QTest::newRow("up a folder") << QStringLiteral("../images/logo.png");
+        QTest::newRow("a language file") << QStringLiteral("../locale/en.json");
+        QTest::newRow("another file of the folder") << QStringLiteral("userImage.jpg");
+    }
+    void builtInPicturesServeNothingElse()
+    {
+        QFETCH(QString, id);
+        QQmlEngine engine;
+        ui::NetworkFactory::install(engine);
+        engine.addImageProvider(QString::fromLatin1(ui::BuiltinPictures::kName), new ui::BuiltinPictures);
+        QQmlComponent component(&engine);
+        component.setData("import QtQuick\nImage { property string address; source: address }", QUrl());
+        std::unique_ptr<QObject> image(component.create());
+        QVERIFY2(image, qPrintable(component.errorString()));
+        image->setProperty("address", QStringLiteral("image://builtin/") + id);
+        QTRY_VERIFY(image->property("status").toInt() != 2); // Loading
+        QCOMPARE(image->property("status").toInt(), 3);      // Error: no picture
+        QCOMPARE(image->property("implicitWidth").toReal(), 0.0);
+        const QStringList warned = m_warnings.take();
+        QCOMPARE(warned.size(), 1);
+        QVERIFY2(warned.first().contains(QLatin1String("Failed to get image from provider")),
+                 qPrintable(warned.first()));
+    }
+
+    // A picture of 4 x 4 pixels.
+    static QByteArray smallPng()
+    {
+        QImage picture(4, 4, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        picture.save(&buffer, "PNG");
+        return png;
+    }
+
+    static int runningReplies(QNetworkAccessManager *manager)
+    {
+        const QList<QNetworkReply *> replies = manager->findChildren<QNetworkReply *>();
+        return int(std::count_if(replies.begin(), replies.end(),
+                                 [](const QNetworkReply *reply) { return reply->isRunning(); }));
+    }
+
+    // Pictures go on the program's own connections: after a request of the program a picture
+    // takes the same connection, and the other way round, so a service behind an HTTP/2 front
+    // sees one connection for everything.
+    void picturesShareTheProgramsConnection_data()
+    {
+        QTest::addColumn<bool>("pictureFirst");
+        QTest::newRow("a request, then a picture") << false;
+        QTest::newRow("a picture, then a request") << true;
+    }
+    void picturesShareTheProgramsConnection()
+    {
+        QFETCH(bool, pictureFirst);
+        const QString path = QStringLiteral("/shared-%1.png").arg(pictureFirst);
+        m_service->on("GET", path, FakeResponse::raw(smallPng(), "image/png"));
+        m_service->on("GET", QStringLiteral("/shared"), FakeResponse::json(QJsonObject{{"code", 200}}));
+        QQmlEngine engine;
+        ui::NetworkFactory::install(engine);
+        QQmlComponent component(&engine);
+        component.setData("import QtQuick\nImage { property string address; source: address }", QUrl());
+        std::unique_ptr<QObject> image(component.create());
+        QVERIFY2(image, qPrintable(component.errorString()));
+        const auto askTheService = [&] {
+            return QCoro::waitFor(NetworkHelper(m_service->url(QStringLiteral("/shared"))).getByToken())
+                .isJson();
+        };
+        const auto showThePicture = [&] {
+            image->setProperty("address", m_service->url(path));
+            return QTest::qWaitFor([&] { return image->property("status").toInt() != 2; }, 10000) &&
+                   image->property("status").toInt() == 1 && image->property("implicitWidth").toReal() == 4.0;
+        };
+        if (pictureFirst) {
+            QVERIFY(showThePicture());
+            QVERIFY(askTheService());
+        } else {
+            QVERIFY(askTheService());
+            QVERIFY(showThePicture());
+        }
+        const QList<RecordedRequest> requests = m_service->requests();
+        QCOMPARE(requests.size(), 2);
+        QCOMPARE(requests.at(pictureFirst ? 0 : 1).path, QStringLiteral("/api") + path);
+        QCOMPARE(requests.at(0).connection, requests.at(1).connection);
+        QCOMPARE(m_service->connectionCount(), 1);
+    }
+
+    // The disk cache answers a picture again without a request, also after a restart (a new
+    // process's manager over the same folder); nothing else the program fetches is kept there.
+    void onlyPicturesComeFromTheDiskCache_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("fromDisk");
+        QTest::newRow("a picture of a view") << QStringLiteral("picture") << true;
+        QTest::newRow("an API request") << QStringLiteral("api") << false;
+        QTest::newRow("a download (worksheet, installer)") << QStringLiteral("download") << false;
+    }
+    void onlyPicturesComeFromTheDiskCache()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, fromDisk);
+        const QString path =
+            QStringLiteral("/kept-%1-%2.png").arg(kind).arg(QDateTime::currentMSecsSinceEpoch());
+        const QByteArray body = kind == QLatin1String("api") ? QByteArray("{\"code\":200}") : smallPng();
+        FakeResponse response =
+            FakeResponse::raw(body, kind == QLatin1String("api") ? "application/json" : "image/png");
+        response.headers.append(qMakePair(QByteArray("Cache-Control"), QByteArray("public, max-age=86400")));
+        m_service->on("GET", path, response);
+        const QUrl url(m_service->url(path));
+        const auto fetch = [&]() -> QByteArray {
+            if (kind == QLatin1String("api")) {
+                const RequestResult result = QCoro::waitFor(NetworkHelper(url.toString()).getByToken());
+                return result.isJson() ? QByteArray("{\"code\":200}") : QByteArray();
+            }
+            std::unique_ptr<QNetworkAccessManager> pictures;
+            QNetworkAccessManager *manager = MyHttpOverrides::networkAccessManager();
+            if (kind == QLatin1String("picture")) {
+                ui::NetworkFactory factory; // gives the program's manager the pictures' cache
+                pictures.reset(factory.create(nullptr));
+                manager = pictures.get();
+            }
+            std::unique_ptr<QNetworkReply> reply(manager->get(QNetworkRequest(url)));
+            if (!QTest::qWaitFor([&] { return reply->isFinished(); }, 10000) ||
+                reply->error() != QNetworkReply::NoError)
+                return {};
+            return reply->readAll();
+        };
+        QCOMPARE(fetch(), body);
+        QCOMPARE(m_service->requestCount(), 1);
+        {
+            // The program starts again: its services and manager are new, the folder is the same.
+            Services restarted;
+            m_service->trustInClient();
+            ui::NetworkFactory factory;
+            QCOMPARE(fetch(), body);
+        }
+        QCOMPARE(m_service->requestCount(), fromDisk ? 1 : 2);
+    }
+
+    // A view that closes, a window whose engine goes and the program's manager going first all
+    // end the fetches under way, and nothing is left waiting on the network.
+    void closingWhilePicturesLoad_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::newRow("the pictures' view closes") << QStringLiteral("view");
+        QTest::newRow("the window's engine goes") << QStringLiteral("engine");
+        QTest::newRow("the program's manager goes first") << QStringLiteral("manager");
+    }
+    void closingWhilePicturesLoad()
+    {
+        QFETCH(QString, what);
+        FakeResponse held = FakeResponse::raw(smallPng(), "image/png");
+        held.hold = true;
+        const QString tag = QString::number(QDateTime::currentMSecsSinceEpoch());
+        for (int i = 0; i < 3; ++i)
+            m_service->on("GET", QStringLiteral("/held-%1-%2.png").arg(tag).arg(i), held);
+        m_service->on("GET", QStringLiteral("/after-%1.png").arg(tag),
+                      FakeResponse::raw(smallPng(), "image/png"));
+        auto engine = std::make_unique<QQmlApplicationEngine>();
+        ui::NetworkFactory::install(*engine);
+        engine->setInitialProperties(
+            {{QStringLiteral("base"), m_service->url(QStringLiteral("/held-%1-").arg(tag))}});
+        engine->loadData("import QtQuick\nItem { required property string base\n"
+                         "  Repeater { id: row; model: 3; Image { source: base + index + \".png\" } } }");
+        QCOMPARE(engine->rootObjects().size(), 1);
+        QObject *root = engine->rootObjects().first();
+        QVERIFY(m_service->waitForRequests(3, 10000));
+        QNetworkAccessManager *manager = MyHttpOverrides::networkAccessManager();
+        QCOMPARE(runningReplies(manager), 3);
+
+        if (what == QLatin1String("view")) {
+            // The repeater takes its pictures away, as a list does with tiles scrolled out of view.
+            const QList<QQuickItem *> items =
+                findItemsIf(qobject_cast<QQuickItem *>(root), [](QQuickItem *) { return true; });
+            const auto repeater = std::find_if(items.begin(), items.end(), [](QQuickItem *item) {
+                return item->inherits("QQuickRepeater");
+            });
+            QVERIFY(repeater != items.end());
+            (*repeater)->setProperty("model", 0);
+            QTRY_COMPARE(runningReplies(manager), 0);
+        } else if (what == QLatin1String("engine")) {
+            engine.reset();
+            QTRY_COMPARE(runningReplies(manager), 0);
+        } else {
+            const QList<QQuickItem *> images =
+                findItemsIf(qobject_cast<QQuickItem *>(root),
+                            [](QQuickItem *item) { return item->inherits("QQuickImage"); });
+            QCOMPARE(images.size(), 3);
+            MyHttpOverrides::shutdown();
+            // Each picture ends as one that could not be loaded (Image.Error).
+            for (QQuickItem *image : std::as_const(images))
+                QTRY_COMPARE(image->property("status").toInt(), 3);
+            const QStringList warned = m_warnings.take();
+            QCOMPARE(warned.size(), 3);
+            for (const QString &warning : warned)
+                QVERIFY2(warning.contains(QLatin1String("Operation canceled")), qPrintable(warning));
+            // A picture asked for later goes through the manager made after.
+            images.first()->setProperty("source", m_service->url(QStringLiteral("/after-%1.png").arg(tag)));
+            QTRY_COMPARE(images.first()->property("status").toInt(), 1);
+            QCOMPARE(images.first()->property("implicitWidth").toReal(), 4.0);
+            QCOMPARE(runningReplies(MyHttpOverrides::networkAccessManager()), 0);
+            engine.reset();
+        }
+        m_service->releaseHeld();
+        QTest::qWait(100);
     }
 
     void init()
