@@ -16,8 +16,8 @@
 #include "ui/network_factory.h"
 #include "ui/ui_setup.h"
 #include "utilities/constant.h"
-#include "widgets/dialog_message.h"
 #include "utilities/services.h"
+#include "widgets/dialog_message.h"
 #include "widgets/popup_update_app.h"
 
 #include <QAccessible>
