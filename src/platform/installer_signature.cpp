@@ -31,6 +31,15 @@ InstallerVerdict InstallerSignature::check(const QString &path)
 #endif
 }
 
+bool InstallerSignature::updatesByInstaller() const
+{
+#if defined(Q_OS_WIN)
+    return true;
+#else
+    return false;
+#endif
+}
+
 bool InstallerSignature::markFromInternet(const QString &path, const QUrl &source)
 {
 #if defined(Q_OS_WIN)

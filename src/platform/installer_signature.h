@@ -22,6 +22,11 @@ public:
     // updated as every package is, by the system's package manager.
     [[nodiscard]] virtual InstallerVerdict check(const QString &path);
 
+    // Whether this system is updated by a downloaded installer at all. Windows is; elsewhere the
+    // package manager updates the program and check() refuses every file, so nothing is
+    // downloaded: the student's paid bytes would go on a file that is thrown away.
+    [[nodiscard]] virtual bool updatesByInstaller() const;
+
     // Marks the file as downloaded from the internet (Windows: the "Zone.Identifier" stream, zone 3,
     // naming hostUrlForZone(source)), so that the system warns and checks as it does for any
     // download. Nothing to write elsewhere. False when the mark could not be written.

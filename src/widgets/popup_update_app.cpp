@@ -53,6 +53,15 @@ QString InstallerDownload::percentText(qint64 received, qint64 total)
 
 void InstallerDownload::start()
 {
+    if (!InstallerSignature::instance().updatesByInstaller()) {
+        m_verdict = InstallerVerdict::UpdatedByPackageManager;
+        m_downloading = false;
+        m_progressText = QStringLiteral("Completed");
+        m_progressFraction = 1;
+        Q_EMIT changed();
+        Q_EMIT finished(false);
+        return;
+    }
     const QString name = safeFileName(m_appPath);
     const QString folder = DesktopServices::instance().documentsFolder();
     if (name.isEmpty() || folder.isEmpty() || !QDir().mkpath(folder)) {
@@ -221,7 +230,7 @@ QString InstallerDownload::refusalText() const
     case InstallerVerdict::UpdatedByPackageManager:
         // Linux: the program comes as a Debian package, which the system's package manager
         // updates (apt checks the signature of a repository it installs from). A file downloaded
-        // here has no signature this program could check, so it is never handed to the system.
+        // here would have no signature this program could check: none is downloaded.
         return Translations::text(QStringLiteral("update_through_package_manager"));
     }
     return Translations::text(QStringLiteral("update_not_verified"));

@@ -37,6 +37,7 @@
 #include "services/settings_store.h"
 #include "support/app_fixture.h"
 #include "support/fake_service.h"
+#include "support/installer_updates.h"
 #include "support/models.h"
 #include "support/screen_fixture.h"
 #include "utilities/constant.h"
@@ -2138,6 +2139,9 @@ Q_DECLARE_METATYPE(Kind)
 class TestHostileAnswers : public QObject
 {
     Q_OBJECT
+
+    // The update's download runs as it does on Windows (this system's build downloads none).
+    test::InstallerUpdates m_installerUpdates;
 
     ScreenFixture m_fixture;
     std::unique_ptr<FakeService> m_elsewhere;

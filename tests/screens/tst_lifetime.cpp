@@ -19,6 +19,7 @@
 #include "services/settings_store.h"
 #include "support/app_fixture.h"
 #include "support/fake_service.h"
+#include "support/installer_updates.h"
 #include "support/models.h"
 #include "support/screen_fixture.h"
 #include "utilities/constant.h"
@@ -407,6 +408,9 @@ QStringList closeWithAllAbove(Navigator &nav, Screen *screen)
 class TestLifetime : public QObject
 {
     Q_OBJECT
+
+    // The update's download runs as it does on Windows (this system's build downloads none).
+    test::InstallerUpdates m_installerUpdates;
 
     ScreenFixture m_fixture;
     FakeService *m_service = nullptr;

@@ -43,6 +43,7 @@ public:
     }
     ~ScriptedSignature() override { InstallerSignature::setInstance(nullptr); }
 
+    [[nodiscard]] bool updatesByInstaller() const override { return true; }
     InstallerVerdict check(const QString &path) override
     {
         calls << QStringLiteral("check %1, %2 opened").arg(path).arg(m_desktop.opened.size());
@@ -198,6 +199,32 @@ private Q_SLOTS:
         QCOMPARE(file.readAll(), bytes);
         QCOMPARE(m_fixture.desktop().opened, QList<QUrl>({QUrl::fromLocalFile(download.filePath())}));
         QVERIFY(!m_service->requests().first().hasHeader("Authorization"));
+    }
+
+    // This system's own build is updated by its package manager: "update_now" says so at once, and
+    // not a byte of the installer is fetched, nor any file left in the documents folder.
+    void theSystemsPackageManagerUpdatesWithoutADownload()
+    {
+        m_passingCheck.reset();
+        loadLanguage(QStringLiteral("en"));
+        const QByteArray bytes = installerBytes(300'000);
+        m_service->on("GET", QStringLiteral("/files/QiroSetup.exe"),
+                      FakeResponse::raw(bytes, "application/octet-stream"));
+        InstallerDownload download(m_service->url(QStringLiteral("/files/QiroSetup.exe")), bytes.size());
+        QSignalSpy finished(&download, &InstallerDownload::finished);
+        download.start();
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(finished.first().first().toBool(), false);
+        QVERIFY(!download.downloading());
+        QVERIFY(!download.failed());
+        QCOMPARE(download.verdict(), std::optional(InstallerVerdict::UpdatedByPackageManager));
+        QCOMPARE(download.refusalText(),
+                 Translations::text(QStringLiteral("update_through_package_manager")));
+        QVERIFY(!download.checkAgainOffered());
+        QCoreApplication::processEvents();
+        QVERIFY(m_service->requests().isEmpty());
+        QVERIFY(documentsContent().isEmpty());
+        QVERIFY(m_fixture.desktop().opened.isEmpty());
     }
 
     void aCompleteEarlierDownloadOpensAtOnce()

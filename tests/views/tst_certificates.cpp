@@ -3,6 +3,7 @@
 #include "services/video_source.h"
 #include "support/app_fixture.h"
 #include "support/fake_service.h"
+#include "support/installer_updates.h"
 #include "support/screen_fixture.h"
 #include "ui/network_factory.h"
 #include "widgets/popup_update_app.h"
@@ -28,6 +29,9 @@ using namespace qiro::test;
 class TestCertificates : public QObject
 {
     Q_OBJECT
+
+    // The update's download runs as it does on Windows (this system's build downloads none).
+    test::InstallerUpdates m_installerUpdates;
 
     enum class Fetch
     {

@@ -11,6 +11,7 @@
 #include "services/settings_store.h"
 #include "support/app_fixture.h"
 #include "support/fake_service.h"
+#include "support/installer_updates.h"
 #include "support/view_harness.h"
 #include "ui/builtin_pictures.h"
 #include "ui/network_factory.h"
@@ -62,6 +63,9 @@ bool auditOfTheOtherTabs(const QString &message)
 class TestViews : public QObject
 {
     Q_OBJECT
+
+    // The update's download runs as it does on Windows (this system's build downloads none).
+    test::InstallerUpdates m_installerUpdates;
 
     std::unique_ptr<FakeService> m_service;
     ViewHarness m_harness{QStringLiteral("views")};
@@ -577,12 +581,14 @@ private Q_SLOTS:
         nav.pop();
         struct RefusingSignature final : InstallerSignature
         {
+            [[nodiscard]] bool updatesByInstaller() const override { return true; }
             InstallerVerdict check(const QString &) override { return verdict; }
             bool markFromInternet(const QString &, const QUrl &) override { return true; }
             InstallerVerdict verdict = InstallerVerdict::RevocationUnchecked;
         } refusing;
         InstallerSignature::setInstance(&refusing);
-        const auto restoreSignature = qScopeGuard([] { InstallerSignature::setInstance(nullptr); });
+        const auto restoreSignature =
+            qScopeGuard([this] { InstallerSignature::setInstance(&m_installerUpdates); });
         const QString documents = DesktopServices::instance().documentsFolder();
         QVERIFY(QDir().mkpath(documents));
         for (const InstallerVerdict verdict :
