@@ -1,3 +1,4 @@
+#include "services/data_usage.h"
 #include "services/network_internal.h"
 #include "services/networking.h"
 #include "utilities/development_overrides.h"
@@ -129,7 +130,7 @@ void MyHttpOverrides::install()
     if (state.manager)
         return;
     applyDefaultSslConfiguration();
-    auto *manager = new QNetworkAccessManager(QCoreApplication::instance());
+    auto *manager = new CountingNetworkAccessManager(QCoreApplication::instance());
     manager->setTransferTimeout(state.transferTimeout);
     state.manager = manager;
     // Once for the process: at its end the current services' manager goes.

@@ -1,6 +1,7 @@
 #include "ui/network_factory.h"
 
 #include "app/url_guard.h"
+#include "services/data_usage.h"
 #include "services/networking.h"
 
 #include <QDir>
@@ -21,8 +22,10 @@ namespace {
 class CachingNetworkAccessManager final : public QNetworkAccessManager
 {
 public:
-    CachingNetworkAccessManager(QSslConfiguration ssl, int deadlineMs, QObject *parent)
-        : QNetworkAccessManager(parent), m_ssl(std::move(ssl)), m_deadlineMs(deadlineMs)
+    CachingNetworkAccessManager(QSslConfiguration ssl, int deadlineMs, std::weak_ptr<DataUsage> usage,
+                                QObject *parent)
+        : QNetworkAccessManager(parent), m_ssl(std::move(ssl)), m_deadlineMs(deadlineMs),
+          m_usage(std::move(usage))
     {
     }
 
@@ -40,12 +43,14 @@ protected:
             request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::PreferCache);
         QNetworkReply *reply = QNetworkAccessManager::createRequest(op, request, data);
         network::limitReply(reply, network::kMaxPictureBytes, m_deadlineMs);
+        DataUsage::count(reply, DataUsage::Kind::Http, m_usage);
         return reply;
     }
 
 private:
     QSslConfiguration m_ssl;
     int m_deadlineMs;
+    std::weak_ptr<DataUsage> m_usage;
 };
 
 // Deletes the factory and the guard when the engine goes: the engine itself owns neither.
@@ -75,7 +80,7 @@ void NetworkFactory::install(QQmlEngine &engine)
 
 NetworkFactory::NetworkFactory()
     : m_ssl(MyHttpOverrides::sslConfiguration()), m_deadlineMs(MyHttpOverrides::answerDeadline()),
-      m_cacheDirectory(cacheDirectory())
+      m_cacheDirectory(cacheDirectory()), m_usage(DataUsage::currentShared())
 {
 }
 
@@ -86,7 +91,7 @@ QString NetworkFactory::cacheDirectory()
 
 QNetworkAccessManager *NetworkFactory::create(QObject *parent)
 {
-    auto *manager = new CachingNetworkAccessManager(m_ssl, m_deadlineMs, parent);
+    auto *manager = new CachingNetworkAccessManager(m_ssl, m_deadlineMs, m_usage, parent);
     auto *cache = new QNetworkDiskCache(manager);
     QDir().mkpath(m_cacheDirectory);
     cache->setCacheDirectory(m_cacheDirectory);

@@ -3,8 +3,13 @@
 #include <QQmlNetworkAccessManagerFactory>
 #include <QSslConfiguration>
 #include <QString>
+#include <memory>
 
 class QQmlEngine;
+
+namespace qiro {
+class DataUsage;
+}
 
 namespace qiro::ui {
 
@@ -35,6 +40,8 @@ private:
     // Read here, on the main thread: pictures are fetched by managers on the loader's own thread.
     int m_deadlineMs = 0;
     QString m_cacheDirectory;
+    // Where the pictures' bytes are counted; taken here, on the main thread, like the rest.
+    std::weak_ptr<DataUsage> m_usage;
 };
 
 } // namespace qiro::ui
