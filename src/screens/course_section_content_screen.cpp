@@ -359,8 +359,9 @@ QCoro::Task<> CourseSectionContentPage::measureQualitySize(int index)
     const Flow flow = startFlow(m_sizeFlowBase + index);
     m_sizePending[index] = true;
     const QUrl link = m_qualityLinks.at(index);
+    // By reference: GCC 12 destroys what a temporary of an awaited expression holds twice.
     const std::optional<std::optional<qint64>> size =
-        co_await flow.request([link] { return RenditionSizes::current().sizeOf(link); });
+        co_await flow.request([&link] { return RenditionSizes::current().sizeOf(link); });
     if (!size || !flow)
         co_return;
     m_sizePending[index] = false;

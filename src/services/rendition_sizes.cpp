@@ -29,11 +29,21 @@ std::optional<RenditionSizes::Known> RenditionSizes::known(const QUrl &url) cons
 
 QCoro::Task<std::optional<qint64>> RenditionSizes::sizeOf(QUrl url)
 {
-    if (const std::optional<Known> earlier = known(url))
-        co_return earlier->bytes;
-    if (!network::isFetchableUrl(url))
+    // Plain statements around the awaits: GCC 12 mishandles locals of a condition in a coroutine.
+    const std::optional<Known> earlier = known(url);
+    if (earlier.has_value()) {
+        const std::optional<qint64> bytes = earlier->bytes;
+        co_return bytes;
+    }
+    const bool fetchable = network::isFetchableUrl(url);
+    if (!fetchable)
         co_return std::nullopt;
+    std::optional<qint64> fetched = co_await fetchSize(std::move(url));
+    co_return fetched;
+}
 
+QCoro::Task<std::optional<qint64>> RenditionSizes::fetchSize(QUrl url)
+{
     QNetworkRequest request(url);
     request.setSslConfiguration(MyHttpOverrides::sslConfiguration());
     request.setTransferTimeout(MyHttpOverrides::transferTimeout());
@@ -50,13 +60,15 @@ QCoro::Task<std::optional<qint64>> RenditionSizes::sizeOf(QUrl url)
     // answers does not apply. Whatever a broken service sends after the headers is not read,
     // and an answer that never ends is stopped at the deadline of every answer.
     reply->setReadBufferSize(1);
-    if (const int deadline = MyHttpOverrides::answerDeadline(); deadline > 0) {
+    const int deadline = MyHttpOverrides::answerDeadline();
+    if (deadline > 0) {
         auto *timer = new QTimer(reply);
         timer->setSingleShot(true);
         QObject::connect(timer, &QTimer::timeout, reply.data(), &QNetworkReply::abort);
         timer->start(deadline);
     }
-    if (QObject *owner = network::RequestScope::currentOwner())
+    QObject *const owner = network::RequestScope::currentOwner();
+    if (owner)
         QObject::connect(owner, &QObject::destroyed, reply.data(), &QNetworkReply::abort);
     const auto release = qScopeGuard([reply] {
         if (reply)

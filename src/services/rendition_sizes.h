@@ -41,6 +41,9 @@ public:
     static constexpr qint64 kMaxPlausibleBytes = qint64(64) * 1024 * 1024 * 1024;
 
 private:
+    // The HEAD request itself; its answer goes into the cache of the services current then.
+    [[nodiscard]] static QCoro::Task<std::optional<qint64>> fetchSize(QUrl url);
+
     QHash<QUrl, Known> m_known;
 };
 
