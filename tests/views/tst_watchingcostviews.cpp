@@ -169,6 +169,14 @@ private Q_SLOTS:
         QVERIFY(QMetaObject::invokeMethod(toggle, "toggled"));
         QVERIFY(getDataSaverMode());
         QVERIFY(profile->dataSaver());
+        // The switch in sight, as the student scrolls to it.
+        for (QQuickItem *item = toggle; item; item = item->parentItem()) {
+            if (item->inherits("QQuickFlickable")) {
+                item->setProperty("contentY",
+                                  std::max(0.0, item->property("contentHeight").toReal() - item->height()));
+                break;
+            }
+        }
         QTest::qWait(300);
         m_harness.shoot(language + QStringLiteral("-watch-profile-data-saver"));
     }
