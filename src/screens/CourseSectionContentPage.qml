@@ -464,13 +464,16 @@ Rectangle {
 
                     Menu {
                         id: qualityMenu
+                        // The sizes are asked for as the menu opens; entries fill in as they come.
+                        onAboutToShow: view.screen.measureQualitySizes()
                         Repeater {
                             model: view.screen.qualityItems
                             MenuItem {
                                 id: qualityItem
                                 required property int index
                                 required property var modelData
-                                Accessible.name: qualityItem.modelData.publicName
+                                readonly property string label: view.screen.qualityLabels[index] ?? modelData.publicName
+                                Accessible.name: qualityItem.label
                                 Accessible.checkable: true
                                 Accessible.checked: qualityItem.modelData.checked
                                 Accessible.onPressAction: if (enabled) qualityItem.triggered()
@@ -479,7 +482,7 @@ Rectangle {
                                     Text {
                                         textFormat: Text.PlainText
                                         Layout.fillWidth: true
-                                        text: qualityItem.modelData.publicName
+                                        text: qualityItem.label
                                         font.family: Ui.fontFamily
                                         font.pixelSize: 16
                                         color: Ui.primary

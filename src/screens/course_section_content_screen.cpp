@@ -2,11 +2,15 @@
 
 #include "app/my_app.h"
 #include "app/view_url.h"
+#include "language/bidi_text.h"
 #include "player/lesson_player.h"
+#include "services/data_usage.h"
 #include "services/networking.h"
 #include "services/qiro_restfulapi.h"
+#include "services/rendition_sizes.h"
 #include "services/settings_store.h"
 
+#include <QRegularExpression>
 #include <QTimer>
 #include <QVariantMap>
 #include <algorithm>
@@ -107,6 +111,7 @@ CourseSectionContentPage::CourseSectionContentPage(MyApp &app, Course course, in
     m_lessons =
         new LessonListModel(*this, app.records().sectionContentList, m_course->id, sectionId, m_watch);
     connect(this, &Screen::closed, this, &CourseSectionContentPage::onClosed);
+    connect(&app, &MyApp::languageChanged, this, &CourseSectionContentPage::relabelQualities);
 
     // The student's speed holds for every lesson; a change in the controls is kept for the next.
     if (const std::optional<double> speed = m_watch.speed())
@@ -165,6 +170,36 @@ QUrl CourseSectionContentPage::viewUrl() const
 QString CourseSectionContentPage::qualityText(const VideoQualityList &entry)
 {
     return entry.quality.value_or(QString()) + entry.publicName.value_or(QString());
+}
+
+int CourseSectionContentPage::chooseQuality(const QList<VideoQualityList> &qualities,
+                                            const std::optional<QString> &savedQuality, bool dataSaver)
+{
+    const int usual = chooseQuality(qualities, savedQuality);
+    // A chosen quality always wins; so does the usual choice when nothing lower is offered.
+    if (!dataSaver || savedQuality || usual < 0)
+        return usual;
+    int lowest = -1;
+    int lowestLines = 0;
+    for (int i = 0; i < qualities.size(); ++i) {
+        const int lines = renditionLines(qualities.at(i));
+        if (lines > 0 && (lowest < 0 || lines < lowestLines)) {
+            lowest = i;
+            lowestLines = lines;
+        }
+    }
+    const int usualLines = renditionLines(qualities.at(usual));
+    if (lowest < 0 || (usualLines > 0 && usualLines <= lowestLines))
+        return usual;
+    return lowest;
+}
+
+int CourseSectionContentPage::renditionLines(const VideoQualityList &entry)
+{
+    // "240p", "1080p": the lines of the picture. A name of another form tells nothing of its size.
+    static const QRegularExpression form(QStringLiteral("^\\s*(\\d{2,5})p\\s*$"));
+    const QRegularExpressionMatch match = form.match(entry.publicName.value_or(QString()));
+    return match.hasMatch() ? match.captured(1).toInt() : 0;
 }
 
 int CourseSectionContentPage::chooseQuality(const QList<VideoQualityList> &qualities,
@@ -235,6 +270,7 @@ void CourseSectionContentPage::initPlayer()
         return;
     if (checkVideoQuality())
         m_savedQuality = getVideoQuality();
+    const bool dataSaver = getDataSaverMode();
     m_lessonChosen = true;
     const QList<CourseSectionContentListData> &lessons = m_app.records().sectionContentList;
     const int index = *m_lessonIndex;
@@ -246,7 +282,19 @@ void CourseSectionContentPage::initPlayer()
                       qualities, lessons.at(index).vimeoVideoFiles.value_or(QJsonValue())))
         qualities.clear();
     m_qualityItems = buildDropDownMenuItems(qualities, m_savedQuality);
-    const int chosen = chooseQuality(qualities, m_savedQuality);
+    m_qualityLinks.clear();
+    m_qualitySizes.clear();
+    for (const VideoQualityList &entry : std::as_const(qualities)) {
+        const QUrl entryLink(entry.videoLink.value_or(QString()), QUrl::StrictMode);
+        m_qualityLinks.append(entryLink);
+        const std::optional<RenditionSizes::Known> known = RenditionSizes::current().known(entryLink);
+        m_qualitySizes.append(known ? known->bytes : std::nullopt);
+    }
+    m_sizePending = QList<bool>(qualities.size(), false);
+    if (!qualities.isEmpty())
+        m_sizeFlowBase = reserveFlowIds(int(qualities.size()));
+    relabelQualities();
+    const int chosen = chooseQuality(qualities, m_savedQuality, dataSaver);
     const QUrl link =
         chosen >= 0 ? QUrl(qualities.at(chosen).videoLink.value_or(QString()), QUrl::StrictMode) : QUrl();
     if (chosen >= 0 && isPlayableLink(link)) {
@@ -338,6 +386,50 @@ void CourseSectionContentPage::chooseQuality(int index)
     (void)saveVideoQuality(m_qualityItems.at(index).toMap().value(QStringLiteral("quality")).toString());
     if (nav && nav->top() == this)
         nav->pushReplacement(replacementFor(*m_lessonIndex), {}, QStringLiteral("course-section-content"));
+}
+
+void CourseSectionContentPage::measureQualitySizes()
+{
+    if (isClosed())
+        return;
+    for (int i = 0; i < m_qualityLinks.size(); ++i) {
+        if (!m_qualitySizes.at(i) && !m_sizePending.at(i) &&
+            !RenditionSizes::current().known(m_qualityLinks.at(i)))
+            measureQualitySize(i);
+    }
+}
+
+QCoro::Task<> CourseSectionContentPage::measureQualitySize(int index)
+{
+    const Flow flow = startFlow(m_sizeFlowBase + index);
+    m_sizePending[index] = true;
+    const QUrl link = m_qualityLinks.at(index);
+    // By reference: GCC 12 destroys what a temporary of an awaited expression holds twice.
+    const std::optional<std::optional<qint64>> size =
+        co_await flow.request([&link] { return RenditionSizes::current().sizeOf(link); });
+    if (!size || !flow)
+        co_return;
+    m_sizePending[index] = false;
+    m_qualitySizes[index] = *size;
+    relabelQualities();
+}
+
+void CourseSectionContentPage::relabelQualities()
+{
+    QStringList labels;
+    labels.reserve(m_qualityItems.size());
+    const Qt::LayoutDirection direction = m_app.rightToLeft() ? Qt::RightToLeft : Qt::LeftToRight;
+    for (int i = 0; i < m_qualityItems.size(); ++i) {
+        const QString name = m_qualityItems.at(i).toMap().value(QStringLiteral("publicName")).toString();
+        const std::optional<qint64> size = i < m_qualitySizes.size() ? m_qualitySizes.at(i) : std::nullopt;
+        labels.append(
+            size ? bidi::joinIsolated({name, formatDataSize(*size)}, QStringLiteral(" \u00B7 "), direction)
+                 : name);
+    }
+    if (labels == m_qualityLabels)
+        return;
+    m_qualityLabels = std::move(labels);
+    Q_EMIT qualityLabelsChanged();
 }
 
 void CourseSectionContentPage::toggleFullScreen()

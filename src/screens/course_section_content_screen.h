@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
@@ -81,6 +82,9 @@ class CourseSectionContentPage final : public qiro::Screen
     Q_PROPERTY(QString lessonTitle READ lessonTitle NOTIFY videoChanged)
     // [{publicName, quality, checked}], one per quality of the chosen lesson, in list order.
     Q_PROPERTY(QVariantList qualityItems READ qualityItems NOTIFY videoChanged)
+    // What each entry of the quality menu reads, in qualityItems' order: the public name, and
+    // the rendition's size once the service has told it ("360p · 41.2 MB").
+    Q_PROPERTY(QStringList qualityLabels READ qualityLabels NOTIFY qualityLabelsChanged)
     // The index of the quality being played in qualityItems; -1: none.
     Q_PROPERTY(int chosenQuality READ chosenQuality NOTIFY videoChanged)
     Q_PROPERTY(bool fullScreen READ fullScreen NOTIFY fullScreenChanged)
@@ -133,6 +137,12 @@ public:
     // the lesson has none.
     [[nodiscard]] static int chooseQuality(const QList<VideoQualityList> &qualities,
                                            const std::optional<QString> &savedQuality);
+    // The same with the profile's data saver: on, and without a saved quality, the lowest
+    // rendition offered (by the lines of its public name) plays instead.
+    [[nodiscard]] static int chooseQuality(const QList<VideoQualityList> &qualities,
+                                           const std::optional<QString> &savedQuality, bool dataSaver);
+    // The lines of a rendition's picture by its public name ("360p": 360); 0 when it says none.
+    [[nodiscard]] static int renditionLines(const VideoQualityList &entry);
     // The quality menu: one item per quality, the saved one checked.
     [[nodiscard]] static QVariantList buildDropDownMenuItems(const QList<VideoQualityList> &qualities,
                                                              const std::optional<QString> &savedQuality);
@@ -153,6 +163,9 @@ public:
     [[nodiscard]] QString lessonTitle() const { return m_lessonTitle; }
     [[nodiscard]] QVariantList qualityItems() const { return m_qualityItems; }
     [[nodiscard]] int chosenQuality() const { return m_chosenQuality; }
+    [[nodiscard]] QStringList qualityLabels() const { return m_qualityLabels; }
+    // The size of each rendition in qualityItems' order, as far as the service has told it.
+    [[nodiscard]] QList<std::optional<qint64>> qualitySizes() const { return m_qualitySizes; }
     [[nodiscard]] std::optional<QString> savedQuality() const { return m_savedQuality; }
     [[nodiscard]] bool fullScreen() const { return m_fullScreen; }
     [[nodiscard]] LessonPlayer *player() const { return m_player; }
@@ -168,6 +181,9 @@ public:
     // The view's actions.
     Q_INVOKABLE void openLesson(int index);
     Q_INVOKABLE void chooseQuality(int index);
+    // The quality menu opens: the sizes not yet known are asked for, each entry filling in as
+    // its answer comes. The menu does not wait for them.
+    Q_INVOKABLE void measureQualitySizes();
     Q_INVOKABLE void toggleFullScreen();
     Q_INVOKABLE void goBack();
     // The resume bar was pressed: the lesson goes to the kept position (once it can), and the
@@ -182,6 +198,7 @@ public:
 
 Q_SIGNALS:
     void videoChanged();
+    void qualityLabelsChanged();
     void fullScreenChanged();
     // The list is to bring the playing lesson into view; the view does it when the list shows.
     void scrollToLessonRequested(qreal offset);
@@ -200,6 +217,8 @@ private:
     void onPlayerPosition();
     void endResumeOffer();
     void seekToPendingResume();
+    QCoro::Task<> measureQualitySize(int index);
+    void relabelQualities();
     // A new screen of this kind for another lesson (or the same one) of this section.
     [[nodiscard]] CourseSectionContentPage *replacementFor(int lessonIndex) const;
     [[nodiscard]] int lessonIndexValue() const { return m_lessonIndex.value_or(-1); }
@@ -220,6 +239,12 @@ private:
     QString m_lessonTitle;
     QVariantList m_qualityItems;
     int m_chosenQuality = -1;
+    // The video link of each quality entry, its size once known, and which are being asked for.
+    QList<QUrl> m_qualityLinks;
+    QList<std::optional<qint64>> m_qualitySizes;
+    QList<bool> m_sizePending;
+    QStringList m_qualityLabels;
+    int m_sizeFlowBase = -1;
     bool m_fullScreen = false;
     int m_scrollDelayMs = kScrollDelayMs;
 

@@ -1,3 +1,4 @@
+#include "services/data_usage.h"
 #include "services/network_internal.h"
 #include "services/networking.h"
 #include "utilities/development_overrides.h"
@@ -54,6 +55,7 @@ protected:
             request.setSslConfiguration(tls);
         }
         QNetworkReply *reply = QNetworkAccessManager::createRequest(op, request, data);
+        DataUsage::countAnswer(reply, request);
         if (secure) {
             // The ticket comes after the handshake (TLS 1.3); by the end of the answer it is there.
             connect(reply, &QNetworkReply::finished, this, [this, reply] {

@@ -29,6 +29,8 @@ const QString kSeen = QStringLiteral("seen");
 // Set while a signed-out token may still sit in the protected store: the next start drops it
 // before anything can use it.
 const QString kSignOutPending = QStringLiteral("signOutPending");
+// On: a lesson without a chosen quality plays the lowest rendition offered.
+const QString kDataSaver = QStringLiteral("dataSaverMode");
 
 enum class ValueType
 {
@@ -45,7 +47,7 @@ struct PlainKey
 
 // Every key kept in the settings file, with the one type it holds. The tokens are not here:
 // they never touch the settings file.
-const std::array<PlainKey, 13> kPlainKeys{{
+const std::array<PlainKey, 14> kPlainKeys{{
     {kLang, ValueType::Text},
     {kPhoneNumber, ValueType::Text},
     {kVideoQuality, ValueType::Text},
@@ -59,6 +61,7 @@ const std::array<PlainKey, 13> kPlainKeys{{
     {kClassId, ValueType::Integer},
     {kSeen, ValueType::Truth},
     {kSignOutPending, ValueType::Truth},
+    {kDataSaver, ValueType::Truth},
 }};
 
 // The settings file is text on Linux (every value comes back as a string) and the registry on
@@ -480,6 +483,15 @@ bool savePopupAds(bool value)
 std::optional<bool> getPopupAds()
 {
     return Access::truth(kPopupAds);
+}
+
+bool saveDataSaverMode(bool value)
+{
+    return Access::save(kDataSaver, value);
+}
+bool getDataSaverMode()
+{
+    return Access::truth(kDataSaver).value_or(false);
 }
 
 bool saveMtnAuthToken(const QString &value)

@@ -151,6 +151,10 @@ bool saveVideoQuality(const QString &value);
 bool savePopupAds(bool value);
 [[nodiscard]] std::optional<bool> getPopupAds();
 
+// The data saver of the profile screen; absent reads as off.
+bool saveDataSaverMode(bool value);
+[[nodiscard]] bool getDataSaverMode();
+
 bool saveMtnAuthToken(const QString &value);
 [[nodiscard]] std::optional<QString> getMtnAuthToken();
 

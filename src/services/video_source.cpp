@@ -1,5 +1,6 @@
 #include "services/video_source.h"
 
+#include "services/data_usage.h"
 #include "services/networking.h"
 
 #include <QFile>
@@ -221,6 +222,8 @@ public:
         request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
         request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
         request.setTransferTimeout(MyHttpOverrides::transferTimeout());
+        // What the player fetches is counted as video in the month's data use.
+        request.setAttribute(DataUsage::kKindAttribute, int(DataUsage::Kind::Video));
         QNetworkReply *reply = MyHttpOverrides::networkAccessManager()->get(request);
         reply->setParent(this);
         reply->setReadBufferSize(kReplyBufferBytes);

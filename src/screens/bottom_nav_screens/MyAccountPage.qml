@@ -100,6 +100,18 @@ Rectangle {
                     font.bold: true
                     color: "#212121"
                 }
+                Text {
+                    objectName: "dataUsed"
+                    Accessible.name: text
+                    textFormat: Text.PlainText
+                    Layout.fillWidth: true
+                    text: view.page.dataUsedText
+                    horizontalAlignment: Text.AlignHCenter
+                    wrapMode: Text.Wrap
+                    font.family: Ui.fontFamily
+                    font.pixelSize: 16
+                    color: "#616161"
+                }
                 SpinnerButton {
                     Layout.alignment: Qt.AlignHCenter
                     Layout.topMargin: 8

@@ -3,12 +3,15 @@
 #include "app/my_app.h"
 #include "app/screen.h"
 #include "app/view_url.h"
+#include "language/bidi_text.h"
+#include "language/translations.h"
 #include "model/user_response.h"
 #include "screens/bottom_nav_screens/sign_in_choice_dialog.h"
 #include "screens/drawer_screens/about_us_page.h"
 #include "screens/drawer_screens/help_page.h"
 #include "screens/drawer_screens/how_to_subscribe_page.h"
 #include "screens/drawer_screens/profile_screen.h"
+#include "services/data_usage.h"
 #include "services/settings_store.h"
 
 #include <QVariantMap>
@@ -21,6 +24,25 @@ MyAccountPage::MyAccountPage(MyApp &app, QJsonValue userResponse, RequestResult 
       m_courseResponse(std::move(courseResponse))
 {
     getUserData();
+    refreshDataUsed();
+    m_dataUsedTimer.setSingleShot(true);
+    m_dataUsedTimer.setInterval(1000);
+    connect(&m_dataUsedTimer, &QTimer::timeout, this, &MyAccountPage::refreshDataUsed);
+    connect(&DataUsage::current(), &DataUsage::changed, this, [this] {
+        if (!m_dataUsedTimer.isActive())
+            m_dataUsedTimer.start();
+    });
+    connect(&app, &MyApp::languageChanged, this, &MyAccountPage::refreshDataUsed);
+}
+
+void MyAccountPage::refreshDataUsed()
+{
+    const QString text = Translations::text(QStringLiteral("my_account_data_used"))
+                             .arg(bidi::isolate(formatDataSize(DataUsage::current().monthBytes())));
+    if (text == m_dataUsedText)
+        return;
+    m_dataUsedText = text;
+    Q_EMIT dataUsedChanged();
 }
 
 QUrl MyAccountPage::viewUrl() const

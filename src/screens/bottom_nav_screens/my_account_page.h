@@ -6,6 +6,7 @@
 #include <QJsonValue>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 #include <QUrl>
 #include <QVariantList>
 #include <QtQml/qqmlregistration.h>
@@ -27,6 +28,8 @@ class MyAccountPage final : public qiro::TabPage
     Q_PROPERTY(QString fullName READ fullName CONSTANT)
     Q_PROPERTY(QString phoneNumber READ phoneNumber CONSTANT)
     Q_PROPERTY(QString email READ email CONSTANT)
+    // What this program fetched over the network this month, as a sentence.
+    Q_PROPERTY(QString dataUsedText READ dataUsedText NOTIFY dataUsedChanged)
     // The menu entries shown, in order: each {id, titleKey, icon, danger}.
     Q_PROPERTY(QVariantList menuEntries READ menuEntries CONSTANT)
 
@@ -41,6 +44,7 @@ public:
     [[nodiscard]] QString phoneNumber() const { return m_phoneNumber; }
     [[nodiscard]] QString email() const { return m_email; }
     [[nodiscard]] QVariantList menuEntries() const;
+    [[nodiscard]] QString dataUsedText() const { return m_dataUsedText; }
     [[nodiscard]] QStringList menuEntryIds() const;
 
     // The login button: the sign-in choice dialog.
@@ -48,8 +52,12 @@ public:
     // A click on a menu entry, by its id.
     Q_INVOKABLE void openEntry(const QString &id);
 
+Q_SIGNALS:
+    void dataUsedChanged();
+
 private:
     void getUserData();
+    void refreshDataUsed();
 
     MyApp &m_app;
     QJsonValue m_userResponse;
@@ -58,6 +66,9 @@ private:
     QString m_fullName;
     QString m_phoneNumber;
     QString m_email;
+    QString m_dataUsedText;
+    // The counter moves with every packet; the text follows it now and then.
+    QTimer m_dataUsedTimer;
 };
 
 } // namespace qiro

@@ -241,6 +241,55 @@ Rectangle {
             }
             Rectangle { Layout.fillWidth: true; height: 1; color: Ui.lightGrey }
 
+            // The data saver, stored as the switch turns.
+            RowLayout {
+                Layout.fillWidth: true
+                spacing: 12
+                ColumnLayout {
+                    Layout.fillWidth: true
+                    spacing: 2
+                    Text {
+                        Accessible.ignored: true
+                        textFormat: Text.PlainText
+                        Layout.fillWidth: true
+                        text: Ui.t("profile_data_saver")
+                        horizontalAlignment: Text.AlignLeft
+                        wrapMode: Text.Wrap
+                        font.family: Ui.fontFamily
+                        font.pixelSize: 16
+                        color: "#212121"
+                    }
+                    Text {
+                        Accessible.ignored: true
+                        textFormat: Text.PlainText
+                        Layout.fillWidth: true
+                        text: Ui.t("profile_data_saver_hint")
+                        horizontalAlignment: Text.AlignLeft
+                        wrapMode: Text.Wrap
+                        font.family: Ui.fontFamily
+                        font.pixelSize: 13
+                        color: "#757575"
+                    }
+                }
+                Switch {
+                    id: dataSaverSwitch
+                    objectName: "dataSaverSwitch"
+                    checked: view.screen.dataSaver
+                    Material.accent: Ui.primary
+                    Accessible.name: Ui.t("profile_data_saver")
+                    Accessible.description: Ui.t("profile_data_saver_hint")
+                    // A reader's press does what a click does.
+                    Accessible.onPressAction: view.screen.dataSaver = !view.screen.dataSaver
+                    onToggled: view.screen.dataSaver = dataSaverSwitch.checked
+                    FocusRing {
+                        target: dataSaverSwitch
+                        shown: dataSaverSwitch.visualFocus
+                        radius: height / 2
+                    }
+                }
+            }
+            Rectangle { Layout.fillWidth: true; height: 1; color: Ui.lightGrey }
+
             SpinnerButton {
                 Layout.alignment: Qt.AlignHCenter
                 Layout.topMargin: 8

@@ -18,6 +18,7 @@ namespace qiro {
 ProfileScreen::ProfileScreen(MyApp &app, QObject *parent) : Screen(parent), m_app(app)
 {
     initLanguage();
+    m_dataSaver = getDataSaverMode();
     // Once the navigator has the screen (and a test its spies).
     QTimer::singleShot(0, this, [this] { getUserInfo(); });
 }
@@ -38,6 +39,15 @@ void ProfileScreen::setLanguage(const QString &code)
         return;
     m_language = code;
     Q_EMIT changed();
+}
+
+void ProfileScreen::setDataSaver(bool on)
+{
+    if (on == m_dataSaver || isClosed())
+        return;
+    m_dataSaver = on;
+    (void)saveDataSaverMode(on);
+    Q_EMIT dataSaverChanged();
 }
 
 bool ProfileScreen::setFullNameInput(const QString &text)

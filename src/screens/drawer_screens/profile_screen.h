@@ -29,6 +29,9 @@ class ProfileScreen final : public qiro::Screen
     Q_PROPERTY(bool nameAccepted READ nameAccepted NOTIFY changed)
     Q_PROPERTY(bool emailAccepted READ emailAccepted NOTIFY changed)
     Q_PROPERTY(bool updating READ updating NOTIFY changed)
+    // The data saver: on, a lesson without a chosen quality plays its lowest rendition. Stored
+    // as the switch turns, apart from the form's confirm.
+    Q_PROPERTY(bool dataSaver READ dataSaver WRITE setDataSaver NOTIFY dataSaverChanged)
     // The most characters the student may type into the name field.
     Q_PROPERTY(int nameTypingLimit READ nameTypingLimit CONSTANT)
 
@@ -49,6 +52,8 @@ public:
     [[nodiscard]] bool emailAccepted() const { return m_emailAccepted; }
     [[nodiscard]] bool updating() const { return m_updating; }
     [[nodiscard]] static int nameTypingLimit() { return kMaxNameLength; }
+    [[nodiscard]] bool dataSaver() const { return m_dataSaver; }
+    void setDataSaver(bool on);
 
     // The drop-down's choice; nothing else happens until confirm.
     void setLanguage(const QString &code);
@@ -65,6 +70,7 @@ public:
 
 Q_SIGNALS:
     void changed();
+    void dataSaverChanged();
     void flowFinished();
 
 private:
@@ -88,6 +94,7 @@ private:
     bool m_nameAccepted = true;
     bool m_emailAccepted = true;
     bool m_updating = false;
+    bool m_dataSaver = false;
 };
 
 } // namespace qiro
