@@ -464,6 +464,14 @@ Rectangle {
 
                     Menu {
                         id: qualityMenu
+                        // A card of its own: this Qt's Material menu draws its card through an
+                        // elevation effect, which some software renderers leave out.
+                        background: Rectangle {
+                            implicitWidth: 200
+                            color: "white"
+                            radius: 4
+                            border.color: "#E0E0E0"
+                        }
                         // The sizes are asked for as the menu opens; entries fill in as they come.
                         onAboutToShow: view.screen.measureQualitySizes()
                         Repeater {
