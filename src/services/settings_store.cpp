@@ -29,6 +29,7 @@ const QString kSeen = QStringLiteral("seen");
 // Set while a signed-out token may still sit in the protected store: the next start drops it
 // before anything can use it.
 const QString kSignOutPending = QStringLiteral("signOutPending");
+const QString kDownloadsCapMb = QStringLiteral("downloadsCapMb");
 
 enum class ValueType
 {
@@ -45,7 +46,7 @@ struct PlainKey
 
 // Every key kept in the settings file, with the one type it holds. The tokens are not here:
 // they never touch the settings file.
-const std::array<PlainKey, 13> kPlainKeys{{
+const std::array<PlainKey, 14> kPlainKeys{{
     {kLang, ValueType::Text},
     {kPhoneNumber, ValueType::Text},
     {kVideoQuality, ValueType::Text},
@@ -59,6 +60,7 @@ const std::array<PlainKey, 13> kPlainKeys{{
     {kClassId, ValueType::Integer},
     {kSeen, ValueType::Truth},
     {kSignOutPending, ValueType::Truth},
+    {kDownloadsCapMb, ValueType::Integer},
 }};
 
 // The settings file is text on Linux (every value comes back as a string) and the registry on
@@ -561,6 +563,15 @@ bool saveSeen(bool value)
 bool getSeen()
 {
     return Access::truth(kSeen).value_or(false);
+}
+
+bool saveDownloadsCapMb(int value)
+{
+    return Access::save(kDownloadsCapMb, value);
+}
+std::optional<int> getDownloadsCapMb()
+{
+    return Access::integer(kDownloadsCapMb);
 }
 
 } // namespace qiro
