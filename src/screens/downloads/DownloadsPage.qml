@@ -116,6 +116,7 @@ Rectangle {
             required property string state
             required property real progress
             required property string sizeText
+            required property string stateKey
 
             width: ListView.view.width
             height: cardRow.implicitHeight + 24
@@ -174,7 +175,7 @@ Rectangle {
                         SpokenText {
                             textFormat: Text.PlainText
                             Layout.fillWidth: true
-                            text: Ui.t("downloads_state_" + card.state)
+                            text: Ui.t(card.stateKey)
                             elide: Text.ElideRight
                             font.family: Ui.fontFamily
                             font.pixelSize: 13

@@ -78,6 +78,8 @@ QVariant DownloadListModel::data(const QModelIndex &index, int role) const
         return item.kind == Downloads::Kind::Lesson;
     case StateRole:
         return stateName(item.state);
+    case StateKeyRole:
+        return QStringLiteral("downloads_state_") + stateName(item.state);
     case ProgressRole:
         if (item.state == Downloads::State::Done)
             return 1.0;
@@ -98,7 +100,7 @@ QHash<int, QByteArray> DownloadListModel::roleNames() const
 {
     return {{IdRole, "itemId"},         {TitleRole, "title"},       {CourseRole, "course"},
             {QualityRole, "quality"},   {IsLessonRole, "isLesson"}, {StateRole, "state"},
-            {ProgressRole, "progress"}, {SizeTextRole, "sizeText"}};
+            {ProgressRole, "progress"}, {SizeTextRole, "sizeText"}, {StateKeyRole, "stateKey"}};
 }
 
 // ---------------------------------------------------------------------------------------------

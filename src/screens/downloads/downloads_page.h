@@ -30,6 +30,7 @@ public:
         StateRole,    // "queued", "running", "retrying", "done", "failed"
         ProgressRole, // 0..1; -1 while the size is not known
         SizeTextRole, // "3.4 MB", or "1.2 / 3.4 MB" while it comes
+        StateKeyRole, // the translation key that says the state
     };
 
     explicit DownloadListModel(Downloads &downloads, QObject *parent = nullptr);
