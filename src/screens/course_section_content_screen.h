@@ -75,6 +75,8 @@ class CourseSectionContentPage final : public qiro::Screen
     Q_PROPERTY(int chosenQuality READ chosenQuality NOTIFY videoChanged)
     Q_PROPERTY(bool fullScreen READ fullScreen NOTIFY fullScreenChanged)
     Q_PROPERTY(qiro::LessonPlayer *player READ player CONSTANT)
+    // A subscribed student may keep lessons on the disk.
+    Q_PROPERTY(bool canDownload READ canDownload CONSTANT)
 
 public:
     // After the list is reloaded for a chosen lesson, it is scrolled to that lesson this much later.
@@ -125,6 +127,9 @@ public:
     [[nodiscard]] std::optional<QString> savedQuality() const { return m_savedQuality; }
     [[nodiscard]] bool fullScreen() const { return m_fullScreen; }
     [[nodiscard]] LessonPlayer *player() const { return m_player; }
+    [[nodiscard]] bool canDownload() const { return m_course->subscribed; }
+    // The file the chosen lesson plays from when its quality is kept on the disk; empty otherwise.
+    [[nodiscard]] QString keptFile() const { return m_keptFile; }
 
     // Whether the screen may close now: not while a chosen lesson's video is loading.
     [[nodiscard]] bool onWillPop() const;
@@ -134,6 +139,8 @@ public:
     Q_INVOKABLE void chooseQuality(int index);
     Q_INVOKABLE void toggleFullScreen();
     Q_INVOKABLE void goBack();
+    // Offers the lesson at `index` for download, in one of its qualities.
+    Q_INVOKABLE void downloadLesson(int index);
 
     void setScrollDelayMs(int ms) { m_scrollDelayMs = ms; }
 
@@ -172,6 +179,7 @@ private:
     int m_chosenQuality = -1;
     bool m_fullScreen = false;
     int m_scrollDelayMs = kScrollDelayMs;
+    QString m_keptFile;
 };
 
 } // namespace qiro
