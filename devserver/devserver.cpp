@@ -54,6 +54,7 @@ DevServer::DevServer(DevServerOptions options, QObject *parent)
         m_options.appVersion = defaultAppVersion();
     if (m_options.schemeAuthority.isEmpty())
         m_options.schemeAuthority = defaultSchemeAuthority();
+    m_dropAfterBytes = qMax<qint64>(0, m_options.dropAfterBytes);
 }
 
 DevServer::~DevServer()
@@ -244,30 +245,72 @@ bool DevServer::start(QString *error)
     return true;
 }
 
+HttpReply DevServer::control(const Request &request)
+{
+    if (request.method != "POST")
+        return HttpReply::error(405, QStringLiteral("Control requests are POST."));
+    if (request.path == QLatin1String("/devserver/drop-after-bytes")) {
+        bool ok = false;
+        const qint64 bytes = request.queryValue(u"bytes").value_or(QString()).toLongLong(&ok);
+        if (!ok || bytes < 0)
+            return HttpReply::error(422, QStringLiteral("bytes: a whole number, 0 or more"));
+        setDropAfterBytes(bytes);
+        return HttpReply::json({{QStringLiteral("dropAfterBytes"), m_dropAfterBytes}});
+    }
+    if (request.path == QLatin1String("/devserver/change-file")) {
+        const QString path = request.queryValue(u"path").value_or(QString());
+        if (!MediaLibrary::isStudentFilePath(path) || !m_media->changeStudentFile(path))
+            return HttpReply::error(404, QStringLiteral("No lesson video or worksheet is served there."));
+        const Blob now = m_media->studentFile(path);
+        return HttpReply::json(
+            {{QStringLiteral("path"), path},
+             {QStringLiteral("etag"), QString::fromLatin1(now.etag)},
+             {QStringLiteral("size"), qint64(now.data.size())},
+             {QStringLiteral("lastModified"), QString::fromLatin1(httpDate(now.lastModified))}});
+    }
+    return HttpReply::error(404, QStringLiteral("Not found"));
+}
+
 void DevServer::handle(const QHttpServerRequest &request, QTcpSocket *socket, bool secure)
 {
     Request parsed = Request::from(request);
     if (m_connectionLog)
         m_connectionLog->requestArrived(socket, secure ? QStringLiteral("api") : QStringLiteral("media"));
-    HttpReply reply = secure ? m_api->secure(parsed) : m_api->media(parsed);
+    HttpReply reply;
+    if (secure && parsed.path.startsWith(QLatin1String("/devserver/")))
+        reply = control(parsed);
+    else
+        reply = secure ? m_api->secure(parsed) : m_api->media(parsed);
     if (m_log)
         m_log->record(parsed, secure ? u"api" : u"media", reply.status, reply.body.size());
     if (m_connectionLog) {
         const bool bodyless = reply.status == 304 || reply.status == 204 || parsed.method == "HEAD";
         m_connectionLog->answered(socket, bodyless ? 0 : reply.body.size());
     }
+    // A broken link: the file's answer stops after so many bytes, and its connection with it.
+    const qint64 cut =
+        (m_dropAfterBytes > 0 && parsed.method == "GET" && (reply.status == 200 || reply.status == 206) &&
+         MediaLibrary::isStudentFilePath(parsed.path) && reply.body.size() > m_dropAfterBytes)
+            ? m_dropAfterBytes
+            : -1;
+    auto deliver = [cut](QTcpSocket *to, const Request &asked, const HttpReply &answer) {
+        if (cut >= 0)
+            writeBrokenReply(to, asked, answer, cut);
+        else
+            writeReply(to, asked, answer);
+    };
     if (m_options.latencyMs <= 0) {
-        writeReply(socket, parsed, reply);
+        deliver(socket, parsed, reply);
         return;
     }
     // QtHttpServer 6.4 has no asynchronous responder, but the connection is ours to write to:
     // the answer is written when the timer fires, unless the client has gone by then.
-    QTimer::singleShot(
-        m_options.latencyMs, this,
-        [socket = QPointer<QTcpSocket>(socket), parsed = std::move(parsed), reply = std::move(reply)] {
-            if (socket)
-                writeReply(socket, parsed, reply);
-        });
+    QTimer::singleShot(m_options.latencyMs, this,
+                       [socket = QPointer<QTcpSocket>(socket), parsed = std::move(parsed),
+                        reply = std::move(reply), deliver] {
+                           if (socket)
+                               deliver(socket, parsed, reply);
+                       });
 }
 
 } // namespace qiro::devserver

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "http.h"
+
 #include <QByteArray>
 #include <QObject>
 #include <QString>
@@ -41,6 +43,9 @@ struct DevServerOptions
     // stands before the HTTPS listener; every absolute URL the service writes names it. Empty:
     // the HTTPS listener's own.
     QString publicOrigin;
+    // When above 0, every answer that carries a lesson video or a worksheet ends its connection
+    // after this many bytes of the file (a broken link); changeable while the service runs.
+    qint64 dropAfterBytes = 0;
 };
 
 // The stand-in learning service: HTTPS on 127.0.0.1 with the REST API and the generated files,
@@ -77,12 +82,18 @@ public:
     [[nodiscard]] AccountStore &accounts() { return *m_accounts; }
     [[nodiscard]] MediaLibrary &media() { return *m_media; }
 
+    // The faults a test or a tester asks for while the service runs; also reachable by the
+    // control requests under /devserver/ on the HTTPS listener (devserver/README.md).
+    void setDropAfterBytes(qint64 bytes) { m_dropAfterBytes = qMax<qint64>(0, bytes); }
+    [[nodiscard]] qint64 dropAfterBytes() const { return m_dropAfterBytes; }
+
 Q_SIGNALS:
     // The lesson videos are ready (true), or cannot be made (false; media().videoStatus() says why).
     void videosFinished(bool ok);
 
 private:
     void handle(const QHttpServerRequest &request, QTcpSocket *socket, bool secure);
+    [[nodiscard]] HttpReply control(const Request &request);
 
     DevServerOptions m_options;
     std::unique_ptr<QTemporaryDir> m_temporaryDir;
@@ -99,6 +110,7 @@ private:
     QByteArray m_caPem;
     quint16 m_port = 0;
     quint16 m_mediaPort = 0;
+    qint64 m_dropAfterBytes = 0;
 };
 
 } // namespace qiro::devserver

@@ -394,11 +394,15 @@ QByteArray reasonPhrase(int status)
     }
 }
 
-void writeReply(QTcpSocket *socket, const Request &request, const HttpReply &reply)
+namespace {
+
+// `bodyBytes` < 0: the whole body, and the connection stays open unless the client asked otherwise.
+void writeHeadAndBody(QTcpSocket *socket, const Request &request, const HttpReply &reply, qint64 bodyBytes)
 {
     if (!socket || socket->state() != QAbstractSocket::ConnectedState)
         return;
-    const bool close = headerHasToken(request.header("Connection"), "close");
+    const bool broken = bodyBytes >= 0;
+    const bool close = broken || headerHasToken(request.header("Connection"), "close");
     const bool bodyless =
         reply.status == 304 || reply.status == 204 || (reply.status >= 100 && reply.status < 200);
 
@@ -411,15 +415,28 @@ void writeReply(QTcpSocket *socket, const Request &request, const HttpReply &rep
         head += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
     head += "Date: " + httpDate(QDateTime::currentDateTimeUtc()) + "\r\n";
     head += "Server: qiro-devserver\r\n";
-    if (close)
+    // A broken link announces nothing: the client learns of it when the bytes stop.
+    if (close && !broken)
         head += "Connection: close\r\n";
     head += "\r\n";
 
     socket->write(head);
     if (!bodyless && request.method != "HEAD")
-        socket->write(reply.body);
+        socket->write(broken ? reply.body.left(bodyBytes) : reply.body);
     if (close)
-        socket->disconnectFromHost();
+        socket->disconnectFromHost(); // after what was written has gone out
+}
+
+} // namespace
+
+void writeReply(QTcpSocket *socket, const Request &request, const HttpReply &reply)
+{
+    writeHeadAndBody(socket, request, reply, -1);
+}
+
+void writeBrokenReply(QTcpSocket *socket, const Request &request, const HttpReply &reply, qint64 bodyBytes)
+{
+    writeHeadAndBody(socket, request, reply, qMax<qint64>(0, bodyBytes));
 }
 
 HttpFront::HttpFront(Handler handler, QObject *parent)

@@ -84,6 +84,9 @@ struct Blob
 // Writes a reply to the connection. HEAD answers carry the headers only. The connection is closed
 // after the reply when the client asked for that.
 void writeReply(QTcpSocket *socket, const Request &request, const HttpReply &reply);
+// Writes the head of a reply as it is (its Content-Length says the whole body) and the first
+// `bodyBytes` bytes of its body, then ends the connection: a link broken in the middle.
+void writeBrokenReply(QTcpSocket *socket, const Request &request, const HttpReply &reply, qint64 bodyBytes);
 
 // A listener: QtHttpServer parses and hands every complete request to one function.
 class HttpFront : public QAbstractHttpServer

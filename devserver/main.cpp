@@ -143,6 +143,10 @@ int main(int argc, char *argv[])
          QStringLiteral("Write one JSON object a line per connection when it closes: TLS handshake, "
                         "requests, body bytes and the bytes on the wire."),
          QStringLiteral("FILE")},
+        {QStringLiteral("drop-after-bytes"),
+         QStringLiteral("End the connection of every answer carrying a lesson video or a worksheet after N "
+                        "bytes of the file (a broken link; 0: never)."),
+         QStringLiteral("N")},
     });
     parser.process(app);
 
@@ -161,6 +165,13 @@ int main(int argc, char *argv[])
         err << "qiro-devserver: " << problem << Qt::endl;
         return 2;
     }
+    int dropAfterBytes = 0;
+    if (!readNumber(parser, QStringLiteral("drop-after-bytes"), 0, 2'000'000'000, &dropAfterBytes,
+                    &problem)) {
+        err << "qiro-devserver: " << problem << Qt::endl;
+        return 2;
+    }
+    options.dropAfterBytes = dropAfterBytes;
     options.port = static_cast<quint16>(port);
     options.mediaPort = static_cast<quint16>(mediaPort);
     options.caCertFile = parser.value(QStringLiteral("ca-cert"));

@@ -11,6 +11,7 @@
 #include <QPainterPath>
 #include <QPdfWriter>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTimeZone>
 
@@ -330,6 +331,11 @@ Blob MediaLibrary::adImage(int adId)
 
 Blob MediaLibrary::worksheetPdf(int worksheetId)
 {
+    return edited(worksheetFilePath(worksheetId), drawnWorksheetPdf(worksheetId));
+}
+
+Blob MediaLibrary::drawnWorksheetPdf(int worksheetId)
+{
     const Worksheet *worksheet = m_catalogue.worksheet(worksheetId);
     if (!worksheet)
         return {};
@@ -601,6 +607,66 @@ void MediaLibrary::finishVideos(VideoState state, const QString &status)
     // Always reported from the event loop, so that whoever started the work can connect first.
     QMetaObject::invokeMethod(
         this, [this, state] { Q_EMIT videosFinished(state == VideoState::Ready); }, Qt::QueuedConnection);
+}
+
+bool MediaLibrary::isStudentFilePath(const QString &path)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral("^/(video/(240p|360p|540p|720p|1080p)\\.mp4|storage/worksheets/\\d{1,9}\\.pdf)$"));
+    return pattern.match(path).hasMatch();
+}
+
+QString MediaLibrary::videoFilePath(const QString &quality)
+{
+    return QStringLiteral("/video/%1.mp4").arg(quality);
+}
+
+QString MediaLibrary::worksheetFilePath(int worksheetId)
+{
+    return QStringLiteral("/storage/worksheets/%1.pdf").arg(worksheetId);
+}
+
+Blob MediaLibrary::studentFile(const QString &path)
+{
+    static const QRegularExpression video(QStringLiteral("^/video/(240p|360p|540p|720p|1080p)\\.mp4$"));
+    static const QRegularExpression worksheet(QStringLiteral("^/storage/worksheets/(\\d{1,9})\\.pdf$"));
+    if (const QRegularExpressionMatch match = video.match(path); match.hasMatch())
+        return this->video(match.captured(1));
+    if (const QRegularExpressionMatch match = worksheet.match(path); match.hasMatch())
+        return worksheetPdf(match.captured(1).toInt());
+    return {};
+}
+
+bool MediaLibrary::changeStudentFile(const QString &path)
+{
+    if (studentFile(path).isNull())
+        return false;
+    ++m_editions[path];
+    return true;
+}
+
+Blob MediaLibrary::edited(const QString &path, Blob blob) const
+{
+    const int edition = m_editions.value(path);
+    if (edition == 0 || blob.isNull())
+        return blob;
+    // Bytes each kind of file ignores: a "free" box after the last box of an MP4 file, a comment
+    // line after the end of a PDF file. The file still opens, but it is another file.
+    QByteArray data = blob.data;
+    const QByteArray note = QByteArray("qiro-devserver edition ") + QByteArray::number(edition) + '\n';
+    if (blob.contentType == "video/mp4") {
+        const quint32 boxSize = quint32(8 + note.size());
+        data += char((boxSize >> 24) & 0xFF);
+        data += char((boxSize >> 16) & 0xFF);
+        data += char((boxSize >> 8) & 0xFF);
+        data += char(boxSize & 0xFF);
+        data += "free";
+        data += note;
+    } else {
+        data += "\n%" + note;
+    }
+    return Blob::make(std::move(data), blob.contentType, blob.cacheControl,
+                      blob.lastModified.addSecs(qint64(edition) * 60));
 }
 
 } // namespace qiro::devserver

@@ -55,7 +55,21 @@ public:
     void disableVideos();
     [[nodiscard]] VideoState videoState() const { return m_videoState; }
     [[nodiscard]] QString videoStatus() const { return m_videoStatus; }
-    [[nodiscard]] Blob video(const QString &quality) const { return m_videos.value(quality); }
+    [[nodiscard]] Blob video(const QString &quality) const
+    {
+        return edited(videoFilePath(quality), m_videos.value(quality));
+    }
+
+    // The worksheets and lesson videos are the files a student may keep; the fault options of the
+    // service (a dropped connection, a file changed while it runs) apply to these paths only.
+    [[nodiscard]] static bool isStudentFilePath(const QString &path);
+    [[nodiscard]] static QString videoFilePath(const QString &quality);
+    [[nodiscard]] static QString worksheetFilePath(int worksheetId);
+    // The file served at `path` as it is now; null when none is served there.
+    [[nodiscard]] Blob studentFile(const QString &path);
+    // The file at `path` becomes a new edition: other bytes (a few more), so another size and
+    // another ETag, and a later Last-Modified. False when no file is served there.
+    bool changeStudentFile(const QString &path);
 
 Q_SIGNALS:
     void videosFinished(bool ok);
@@ -69,6 +83,8 @@ private:
     };
 
     Blob cached(const QString &key, const std::function<Blob()> &make);
+    [[nodiscard]] Blob edited(const QString &path, Blob blob) const;
+    [[nodiscard]] Blob drawnWorksheetPdf(int worksheetId);
     [[nodiscard]] Blob png(const QImage &image) const;
     [[nodiscard]] Blob jpeg(const QImage &image) const;
     void runNextVideoJob();
@@ -83,6 +99,7 @@ private:
     QDateTime m_lastModified;
     QCache<QString, Blob> m_cache;
     QHash<QString, Blob> m_videos;
+    QHash<QString, int> m_editions; // path -> how often changeStudentFile() changed it
     QList<VideoJob> m_videoJobs;
     QPointer<QProcess> m_process;
     VideoJob m_currentJob;

@@ -66,6 +66,11 @@ struct SubscriptionsRoute
     QString languageCode;
 };
 
+// The student's kept lessons and worksheets (the account tab, the loading screen's failure view).
+struct DownloadsRoute
+{
+};
+
 // The application's table of routes: for each route, the one place that makes its screen. The
 // program fills it once at start-up; a test fills it with what the test needs. Asking for a route
 // that has no screen is a fault of the program: it is reported loudly and nothing opens.
@@ -100,7 +105,7 @@ private:
     static void reportMissing(const char *route);
 
     std::tuple<Factory<LessonsRoute>, Factory<WorksheetsRoute>, Factory<SubscriptionRoute>,
-               Factory<SubscriptionsRoute>>
+               Factory<SubscriptionsRoute>, Factory<DownloadsRoute>>
         m_factories;
 };
 

@@ -1,5 +1,6 @@
 #include "player/vlc_lesson_player.h"
 
+#include "app/url_guard.h"
 #include "player/frame_pool.h"
 #include "player/vlc_instance.h"
 #include "services/networking.h"
@@ -371,9 +372,12 @@ void VlcLessonPlayer::playSingle(const QUrl &url)
     }
     if (!m_player)
         return;
-    // Only an https address of a named host is fetched, as everywhere in the program.
-    std::shared_ptr<VideoSource> source =
-        network::isFetchableUrl(url) ? VideoSource::fromUrl(url) : std::shared_ptr<VideoSource>();
+    // Only an https address of a named host is fetched, as everywhere in the program; a local
+    // file only when the program wrote it and allows it (a kept lesson).
+    std::shared_ptr<VideoSource> source = network::isFetchableUrl(url) ? VideoSource::fromUrl(url)
+                                          : url.isLocalFile() && UrlGuard::isAllowed(url)
+                                              ? VideoSource::fromFile(url.toLocalFile())
+                                              : std::shared_ptr<VideoSource>();
     libvlc_media_t *media = source ? libvlc_media_new_callbacks(VlcInstance::get(), &openSource, &readSource,
                                                                 &seekSource, &closeSource, source.get())
                                    : nullptr;

@@ -135,6 +135,8 @@ Rectangle {
                     width: list.width - list.leftMargin - list.rightMargin
                     playing: index === view.playingIndex
                     onClicked: view.screen.openLesson(index)
+                    downloadable: view.screen.canDownload
+                    onDownloadClicked: view.screen.downloadLesson(index)
                 }
             }
 

@@ -22,7 +22,9 @@ FocusScope {
                                        ? Ui.t("lesson_watched")
                                        : watchMark === CourseSectionContentPageState.PartWatched
                                          ? Ui.t("lesson_part_watched") : ""
+    property bool downloadable: false
     signal clicked()
+    signal downloadClicked()
 
     // One item takes 218 units, which the scroll to the playing lesson counts on.
     height: 218
@@ -144,7 +146,7 @@ FocusScope {
                 textFormat: Text.PlainText
                 Layout.preferredWidth: 26
                 Layout.alignment: Qt.AlignVCenter
-                text: "\ue5d4"
+                text: item.downloadable ? "" : "\ue5d4"
                 font.family: Ui.iconFont
                 font.pixelSize: 20
                 color: "#9E9E9E"
@@ -173,5 +175,15 @@ FocusScope {
         Accessible.description: item.markText === "" ? item.vimeoVideoDuration
                                                      : item.vimeoVideoDuration + (Ui.rightToLeft ? "، " : ", ") + item.markText
         onClicked: item.clicked()
+    }
+    // In the chevron's place, over the row, so that it is not faded with the playing lesson.
+    DownloadButton {
+        anchors.right: card.right
+        anchors.verticalCenter: card.verticalCenter
+        anchors.rightMargin: 2
+        visible: item.downloadable
+        subject: item.contentName
+        tabStop: item.ListView.isCurrentItem
+        onClicked: item.downloadClicked()
     }
 }

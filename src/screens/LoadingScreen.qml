@@ -109,5 +109,17 @@ Rectangle {
                 }
             }
         }
+        // Kept lessons and worksheets need no connection.
+        ActionButton {
+            objectName: "downloadsButton"
+            Layout.alignment: Qt.AlignHCenter
+            visible: view.screen.downloadsOffered
+            flat: true
+            text: Ui.t("loading_open_downloads")
+            Accessible.name: text
+            font.family: Ui.fontFamily
+            Material.foreground: Ui.primary
+            onClicked: view.screen.openDownloads()
+        }
     }
 }

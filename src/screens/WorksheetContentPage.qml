@@ -182,7 +182,8 @@ Rectangle {
                             }
                             Text {
                                 textFormat: Text.PlainText
-                                text: "\ue837"
+                                Layout.preferredWidth: view.screen.canDownload ? 40 : implicitWidth
+                                text: view.screen.canDownload ? "" : "\ue837"
                                 font.family: Ui.iconFont
                                 font.pixelSize: 16
                                 color: "#9E9E9E"
@@ -199,6 +200,15 @@ Rectangle {
                             focusRadius: 6
                             Accessible.description: item.details
                             onClicked: view.screen.openWorksheet(item.index)
+                        }
+                        DownloadButton {
+                            anchors.right: parent.right
+                            anchors.verticalCenter: parent.verticalCenter
+                            anchors.rightMargin: 6
+                            visible: view.screen.canDownload
+                            subject: item.sectionName
+                            tabStop: item.ListView.isCurrentItem
+                            onClicked: view.screen.downloadWorksheet(item.index)
                         }
                     }
                 }

@@ -1,10 +1,13 @@
 #include "screens/course_section_content_screen.h"
 
 #include "app/my_app.h"
+#include "app/url_guard.h"
 #include "app/view_url.h"
 #include "language/bidi_text.h"
 #include "player/lesson_player.h"
+#include "screens/downloads/download_offer.h"
 #include "services/data_usage.h"
+#include "services/downloads.h"
 #include "services/networking.h"
 #include "services/qiro_restfulapi.h"
 #include "services/rendition_sizes.h"
@@ -20,6 +23,9 @@
 namespace qiro {
 
 namespace {
+
+// The offer of a download runs beside the list's and the player's flows.
+constexpr int kDownloadFlow = 7;
 
 // The player takes web video only, the way everything else comes: over https from a named
 // host. A link of any other kind (a local file, a capture device, plain http) is not played.
@@ -322,7 +328,14 @@ void CourseSectionContentPage::initPlayer()
 
 void CourseSectionContentPage::loadVideo(const QUrl &link)
 {
-    m_player->playSingle(link);
+    // A quality kept on the disk plays from its file, with no request, through the same player.
+    if (const QString kept = Downloads::instance().completedFile(link); !kept.isEmpty()) {
+        m_keptFile = kept;
+        UrlGuard::allowLocalFile(m_keptFile);
+        m_player->playSingle(QUrl::fromLocalFile(m_keptFile));
+    } else {
+        m_player->playSingle(link);
+    }
     m_videoLoading = false;
     Q_EMIT videoChanged();
     reloadAndScroll();
@@ -575,6 +588,40 @@ void CourseSectionContentPage::onClosed()
     // Pause, then let the decoder go: a closed screen holds no player resources.
     m_player->pause();
     m_player->release();
+    if (!m_keptFile.isEmpty())
+        UrlGuard::forgetLocalFile(m_keptFile);
+}
+
+void CourseSectionContentPage::downloadLesson(int index)
+{
+    Navigator *nav = navigator();
+    const QList<CourseSectionContentListData> &lessons = m_lessons->records();
+    if (isClosed() || !nav || !canDownload() || index < 0 || index >= lessons.size())
+        return;
+    const CourseSectionContentListData &lesson = lessons.at(index);
+    QList<VideoQualityList> qualities;
+    if (!VideoQualityList::videoQualityData(qualities, lesson.vimeoVideoFiles.value_or(QJsonValue())))
+        return;
+    // Only what the player itself would fetch is offered.
+    QList<DownloadChoice> choices;
+    QList<VideoQualityList> offered;
+    for (const VideoQualityList &entry : std::as_const(qualities)) {
+        const QUrl link(entry.videoLink.value_or(QString()), QUrl::StrictMode);
+        if (!isPlayableLink(link))
+            continue;
+        choices.append({entry.publicName.value_or(QString()), qualityText(entry), link});
+        offered.append(entry);
+    }
+    if (choices.isEmpty())
+        return;
+    const std::optional<QString> saved = checkVideoQuality() ? getVideoQuality() : std::nullopt;
+    // Every argument a named value: this compiler destroys a temporary handed to a coroutine's
+    // by-value parameter twice.
+    Flow flow = startFlow(kDownloadFlow);
+    QString title = lesson.contentName.value_or(QString());
+    QString course = m_course->name;
+    offerDownload(std::move(flow), *nav, Downloads::instance(), Downloads::Kind::Lesson, std::move(title),
+                  std::move(course), std::move(choices), chooseQuality(offered, saved));
 }
 
 } // namespace qiro

@@ -94,6 +94,8 @@ class CourseSectionContentPage final : public qiro::Screen
     Q_PROPERTY(QString resumeClock READ resumeClock NOTIFY resumeChanged)
     // The speeds offered in the player's controls.
     Q_PROPERTY(QVariantList speeds READ speeds CONSTANT)
+    // A subscribed student may keep lessons on the disk.
+    Q_PROPERTY(bool canDownload READ canDownload CONSTANT)
 
 public:
     // How far a student got in a lesson of the list.
@@ -174,6 +176,9 @@ public:
     [[nodiscard]] QString resumeClock() const;
     [[nodiscard]] QString lessonKey() const { return m_lessonKey; }
     [[nodiscard]] static QVariantList speeds();
+    [[nodiscard]] bool canDownload() const { return m_course->subscribed; }
+    // The file the chosen lesson plays from when its quality is kept on the disk; empty otherwise.
+    [[nodiscard]] QString keptFile() const { return m_keptFile; }
 
     // Whether the screen may close now: not while a chosen lesson's video is loading.
     [[nodiscard]] bool onWillPop() const;
@@ -192,6 +197,8 @@ public:
     // While the student is on the bar (keyboard or pointer) it stays; afterwards it stays its
     // whole time again.
     Q_INVOKABLE void holdResumeOffer(bool held);
+    // Offers the lesson at `index` for download, in one of its qualities.
+    Q_INVOKABLE void downloadLesson(int index);
 
     void setScrollDelayMs(int ms) { m_scrollDelayMs = ms; }
     void setResumeOfferMs(int ms) { m_resumeOfferMs = ms; }
@@ -258,6 +265,7 @@ private:
     qint64 m_lastPosition = 0;
     QTimer m_resumeTimer;
     QTimer m_saveTimer;
+    QString m_keptFile;
 };
 
 } // namespace qiro

@@ -1,10 +1,12 @@
 #include "screens/loading_screen.h"
 
 #include "app/my_app.h"
+#include "app/routes.h"
 #include "app/view_url.h"
 #include "model/ads_list_data.h"
 #include "model/filter_list_data.h"
 #include "screens/navigation_home_screen.h"
+#include "services/downloads.h"
 #include "services/qiro_restfulapi.h"
 #include "services/settings_store.h"
 #include "utilities/constant.h"
@@ -78,6 +80,19 @@ void LoadingScreen::setRunState(RunState state)
     m_runState = state;
     if (failureShown() != shownBefore)
         Q_EMIT failureShownChanged();
+}
+
+bool LoadingScreen::downloadsOffered() const
+{
+    return m_app.routes().has<DownloadsRoute>() && !Downloads::instance().items().isEmpty();
+}
+
+void LoadingScreen::openDownloads()
+{
+    if (isClosed() || !downloadsOffered())
+        return;
+    if (Screen *screen = m_app.routes().make(m_app, DownloadsRoute{}))
+        m_app.navigator()->push(screen, QStringLiteral("downloads"));
 }
 
 void LoadingScreen::retry()

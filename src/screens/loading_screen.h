@@ -29,6 +29,8 @@ class LoadingScreen final : public qiro::Screen
     // loading run stopped at a request that failed (the service answered the test, then failed
     // us; without a retry the spinner would stay for ever).
     Q_PROPERTY(bool failureShown READ failureShown NOTIFY failureShownChanged)
+    // The failure view offers the kept lessons and worksheets, which need no connection.
+    Q_PROPERTY(bool downloadsOffered READ downloadsOffered NOTIFY failureShownChanged)
 
 public:
     // The retry button's hold, and how long before the next test.
@@ -47,6 +49,9 @@ public:
     // The retry button: busy, a new test now, and another when its 30-second timer fires. A
     // test that passes starts a stopped loading run again.
     Q_INVOKABLE void retry();
+
+    [[nodiscard]] bool downloadsOffered() const;
+    Q_INVOKABLE void openDownloads();
 
     // The loading run: stored token, courses, class bar, advertisements, the user, then the main
     // screen and the update check. Stops at the first failure.

@@ -2,6 +2,7 @@
 
 #include "app/routes.h"
 #include "screens/course_section_content_screen.h"
+#include "screens/downloads/downloads_page.h"
 #include "screens/drawer_screens/my_subscription_page.h"
 #include "screens/payment_screens/subscription_page.h"
 #include "screens/worksheet_content_screen.h"
@@ -22,6 +23,9 @@ void registerScreenRoutes(Routes &routes)
     });
     routes.set<SubscriptionsRoute>([](MyApp &app, const SubscriptionsRoute &route) -> Screen * {
         return new MySubscriptionPage(app, route.courses, route.user, route.languageCode);
+    });
+    routes.set<DownloadsRoute>([](MyApp &app, const DownloadsRoute &) -> Screen * {
+        return new DownloadsPage(app, Downloads::instance());
     });
 }
 

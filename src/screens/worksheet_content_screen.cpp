@@ -2,7 +2,9 @@
 
 #include "app/my_app.h"
 #include "app/view_url.h"
+#include "screens/downloads/download_offer.h"
 #include "screens/worksheet_pdf_view_screen.h"
+#include "services/downloads.h"
 #include "services/qiro_restfulapi.h"
 
 namespace qiro {
@@ -75,6 +77,26 @@ void WorksheetContentPage::openWorksheet(int index)
     navigator()->push(new WorksheetPdfViewPage(m_course->name, sheet.sectionName.value_or(QString()),
                                                sheet.file.value_or(QString())),
                       QStringLiteral("worksheet-pdf"));
+}
+
+void WorksheetContentPage::downloadWorksheet(int index)
+{
+    const QList<WorksheetContentListData> &sheets = m_worksheets->records();
+    Navigator *nav = navigator();
+    if (isClosed() || !nav || !canDownload() || index < 0 || index >= sheets.size())
+        return;
+    const WorksheetContentListData &sheet = sheets.at(index);
+    const QUrl url(sheet.file.value_or(QString()), QUrl::StrictMode);
+    if (!network::isFetchableUrl(url))
+        return;
+    // Every argument a named value: this compiler destroys a temporary handed to a coroutine's
+    // by-value parameter twice.
+    Flow flow = startFlow();
+    QString title = sheet.sectionName.value_or(QString());
+    QString course = m_course->name;
+    QList<DownloadChoice> choices{DownloadChoice{QString(), QString(), url}};
+    offerDownload(std::move(flow), *nav, Downloads::instance(), Downloads::Kind::Worksheet, std::move(title),
+                  std::move(course), std::move(choices), 0, sheet.identifier.value_or(0));
 }
 
 void WorksheetContentPage::goBack()

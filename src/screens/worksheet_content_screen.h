@@ -51,6 +51,8 @@ class WorksheetContentPage final : public qiro::Screen
     Q_PROPERTY(QString courseName READ courseName CONSTANT)
     Q_PROPERTY(QString sectionName READ sectionName CONSTANT)
     Q_PROPERTY(qiro::PagedListModel *worksheets READ worksheetList CONSTANT)
+    // A subscribed student may keep worksheets on the disk.
+    Q_PROPERTY(bool canDownload READ canDownload CONSTANT)
 
 public:
     WorksheetContentPage(MyApp &app, Course course, int sectionId, QString sectionName,
@@ -67,10 +69,13 @@ public:
     [[nodiscard]] QString courseName() const { return m_course->name; }
     [[nodiscard]] QString sectionName() const { return m_sectionName; }
     [[nodiscard]] WorksheetListModel *worksheets() const { return m_worksheets; }
+    [[nodiscard]] bool canDownload() const { return m_course->subscribed; }
 
     // The view's actions.
     Q_INVOKABLE void openWorksheet(int index);
     Q_INVOKABLE void goBack();
+    // Offers the worksheet at `index` for download.
+    Q_INVOKABLE void downloadWorksheet(int index);
 
 private:
     [[nodiscard]] PagedListModel *worksheetList() const { return m_worksheets; }

@@ -3,9 +3,11 @@
 #include "app/navigator.h"
 #include "app/url_guard.h"
 #include "app/view_url.h"
+#include "services/downloads.h"
 #include "services/networking.h"
 
 #include <QDir>
+#include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -78,6 +80,14 @@ void WorksheetPdfViewPage::startDownload()
         fail();
         return;
     }
+    // A kept worksheet opens from the disk, with no request.
+    if (const QString kept = Downloads::instance().completedFile(url); !kept.isEmpty()) {
+        QFile file(kept);
+        if (file.size() <= m_maxBytes && file.open(QIODevice::ReadOnly)) {
+            showDocument(file.readAll());
+            return;
+        }
+    }
     QNetworkRequest request(url);
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
     request.setMaximumRedirectsAllowed(5);
@@ -147,6 +157,15 @@ void WorksheetPdfViewPage::onFinished()
         return;
     if (reply->error() != QNetworkReply::NoError || status != 200 || bytes.size() > m_maxBytes ||
         !looksLikePdf(bytes)) {
+        fail();
+        return;
+    }
+    showDocument(std::move(bytes));
+}
+
+void WorksheetPdfViewPage::showDocument(QByteArray bytes)
+{
+    if (bytes.size() > m_maxBytes || !looksLikePdf(bytes)) {
         fail();
         return;
     }

@@ -83,6 +83,8 @@ private:
     void abortDownload();
     void onReadyRead();
     void onFinished();
+    // The document's bytes are here (from the network or a kept file): the viewer gets them.
+    void showDocument(QByteArray bytes);
     void fail();
     void releaseFile();
     void setProgress(qreal progress);

@@ -31,6 +31,7 @@ const QString kSeen = QStringLiteral("seen");
 const QString kSignOutPending = QStringLiteral("signOutPending");
 // On: a lesson without a chosen quality plays the lowest rendition offered.
 const QString kDataSaver = QStringLiteral("dataSaverMode");
+const QString kDownloadsCapMb = QStringLiteral("downloadsCapMb");
 
 enum class ValueType
 {
@@ -47,7 +48,7 @@ struct PlainKey
 
 // Every key kept in the settings file, with the one type it holds. The tokens are not here:
 // they never touch the settings file.
-const std::array<PlainKey, 14> kPlainKeys{{
+const std::array<PlainKey, 15> kPlainKeys{{
     {kLang, ValueType::Text},
     {kPhoneNumber, ValueType::Text},
     {kVideoQuality, ValueType::Text},
@@ -62,6 +63,7 @@ const std::array<PlainKey, 14> kPlainKeys{{
     {kSeen, ValueType::Truth},
     {kSignOutPending, ValueType::Truth},
     {kDataSaver, ValueType::Truth},
+    {kDownloadsCapMb, ValueType::Integer},
 }};
 
 // The settings file is text on Linux (every value comes back as a string) and the registry on
@@ -573,6 +575,15 @@ bool saveSeen(bool value)
 bool getSeen()
 {
     return Access::truth(kSeen).value_or(false);
+}
+
+bool saveDownloadsCapMb(int value)
+{
+    return Access::save(kDownloadsCapMb, value);
+}
+std::optional<int> getDownloadsCapMb()
+{
+    return Access::integer(kDownloadsCapMb);
 }
 
 } // namespace qiro

@@ -183,4 +183,8 @@ bool saveSpayRequestId(const QString &value);
 bool saveSeen(bool value);
 [[nodiscard]] bool getSeen();
 
+// How much room the student gives downloaded lessons and worksheets, in megabytes.
+bool saveDownloadsCapMb(int value);
+[[nodiscard]] std::optional<int> getDownloadsCapMb();
+
 } // namespace qiro

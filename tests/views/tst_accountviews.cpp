@@ -643,7 +643,7 @@ private Q_SLOTS:
                                 << QStringLiteral("my_account_sign_out") << QStringLiteral("sign-out");
         QTest::newRow("en-end-back-tab")
             << QStringLiteral("en") << QList<int>{Qt::Key_End, Qt::Key_Backtab} << int(Qt::Key_Return)
-            << QStringLiteral("my_account_help") << QStringLiteral("help");
+            << QStringLiteral("my_account_downloads") << QStringLiteral("downloads");
         QTest::newRow("ar-home") << QStringLiteral("ar")
                                  << QList<int>{Qt::Key_Down, Qt::Key_Down, Qt::Key_Home} << int(Qt::Key_Enter)
                                  << QStringLiteral("my_account_edit_profile") << QStringLiteral("profile");

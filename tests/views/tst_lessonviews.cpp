@@ -489,9 +489,11 @@ private Q_SLOTS:
         QVERIFY(row && row->state().selected);
         QCOMPARE(row->role(), QAccessible::ListItem);
 
+        // The subscribed student's row is followed by its own download button, then the video.
         QCOMPARE(
-            pressAndHear(window, Qt::Key_Tab, 5),
-            QStringList({text("lesson_player_video"), text("lesson_player_pause"), text("lesson_player_seek"),
+            pressAndHear(window, Qt::Key_Tab, 6),
+            QStringList({text("download_button") + QLatin1Char(' ') + playingName,
+                         text("lesson_player_video"), text("lesson_player_pause"), text("lesson_player_seek"),
                          text("lesson_player_mute"), text("lesson_player_volume")}));
         QCOMPARE(pressAndHear(window, Qt::Key_Tab, 3),
                  QStringList({text("lesson_player_speed"), text("lesson_player_full_screen"),

@@ -77,6 +77,8 @@ QVariantList MyAccountPage::menuEntries() const
     entries << entry("how-to-subscribe", "my_account_how_to_subscription", "\ue873")
             << entry("about-us", "my_account_about_us", "\ue88e")
             << entry("help", "my_account_help", "\ue887");
+    if (m_app.routes().has<DownloadsRoute>())
+        entries << entry("downloads", "my_account_downloads", "\ue2c4");
     if (signedIn())
         entries << entry("sign-out", "my_account_sign_out", "\ue879", true);
     return entries;
@@ -116,7 +118,10 @@ void MyAccountPage::openEntry(const QString &id)
         nav->push(new AboutUsPage(), QStringLiteral("about-us"));
     else if (id == QLatin1String("help"))
         nav->push(new HelpPage(), QStringLiteral("help"));
-    else if (id == QLatin1String("sign-out"))
+    else if (id == QLatin1String("downloads")) {
+        if (Screen *screen = m_app.routes().make(m_app, DownloadsRoute{}))
+            nav->push(screen, QStringLiteral("downloads"));
+    } else if (id == QLatin1String("sign-out"))
         nav->push(new SignOutDialog(m_app), QStringLiteral("sign-out"));
 }
 
