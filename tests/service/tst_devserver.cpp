@@ -1598,160 +1598,158 @@ void TestDevServer::publicOriginMustBeAnOrigin()
     if (taken)
         QCOMPARE(server.siteUrl().toString() + QLatin1Char('/'),
                  origin.endsWith(QLatin1Char('/')) ? origin : origin + QLatin1Char('/'));
-    // ---------------------------------------------------------------------------------------------
-    // The two faults of a costly link: a connection that breaks in the middle of a file, and a file
-    // that changes on the server while a student holds part of it.
+}
 
-    void TestDevServer::brokenLinkEndsTheFileAfterTheGivenBytes_data()
-    {
-        QTest::addColumn<QString>("path");
-        QTest::addColumn<bool>("cut");
-        QTest::newRow("worksheet") << "/storage/worksheets/10151001.pdf" << true;
-        QTest::newRow("another worksheet") << "/storage/worksheets/10152003.pdf" << true;
-        // Only the files a student keeps break; the rest of the service answers whole.
-        QTest::newRow("course picture") << "/storage/courses/101.png" << false;
-        QTest::newRow("installer") << "/downloads/QiroSetup-39100.exe" << false;
-        QTest::newRow("catalogue") << "/api/all-courses" << false;
+// ---------------------------------------------------------------------------------------------
+// The two faults of a costly link: a connection that breaks in the middle of a file, and a file
+// that changes on the server while a student holds part of it.
+
+void TestDevServer::brokenLinkEndsTheFileAfterTheGivenBytes_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<bool>("cut");
+    QTest::newRow("worksheet") << "/storage/worksheets/10151001.pdf" << true;
+    QTest::newRow("another worksheet") << "/storage/worksheets/10152003.pdf" << true;
+    // Only the files a student keeps break; the rest of the service answers whole.
+    QTest::newRow("course picture") << "/storage/courses/101.png" << false;
+    QTest::newRow("installer") << "/downloads/QiroSetup-39100.exe" << false;
+    QTest::newRow("catalogue") << "/api/all-courses" << false;
+}
+
+void TestDevServer::brokenLinkEndsTheFileAfterTheGivenBytes()
+{
+    QFETCH(QString, path);
+    QFETCH(bool, cut);
+    const QUrl url(site() + path);
+    const Answer whole = send("GET", url);
+    QCOMPARE(whole.status, 200);
+    QVERIFY(whole.body.size() > 3000);
+
+    const Answer set = send("POST", QUrl(site() + QStringLiteral("/devserver/drop-after-bytes?bytes=1000")));
+    QCOMPARE(set.status, 200);
+    QCOMPARE(set.at(QStringLiteral("dropAfterBytes")).toInteger(), 1000);
+    QCOMPARE(m_server->dropAfterBytes(), 1000);
+
+    const Answer first = send("GET", url);
+    if (!cut) {
+        QCOMPARE(first.error, QNetworkReply::NoError);
+        QCOMPARE(first.body, whole.body);
+        return;
     }
+    // The head announced the whole file; the connection ended after 1000 bytes of it.
+    QVERIFY(first.error != QNetworkReply::NoError);
+    QCOMPARE(first.header("Content-Length").toLongLong(), whole.body.size());
+    QCOMPARE(first.body, whole.body.left(1000));
 
-    void TestDevServer::brokenLinkEndsTheFileAfterTheGivenBytes()
-    {
-        QFETCH(QString, path);
-        QFETCH(bool, cut);
-        const QUrl url(site() + path);
-        const Answer whole = send("GET", url);
-        QCOMPARE(whole.status, 200);
-        QVERIFY(whole.body.size() > 3000);
-
-        const Answer set =
-            send("POST", QUrl(site() + QStringLiteral("/devserver/drop-after-bytes?bytes=1000")));
-        QCOMPARE(set.status, 200);
-        QCOMPARE(set.at(QStringLiteral("dropAfterBytes")).toInteger(), 1000);
-        QCOMPARE(m_server->dropAfterBytes(), 1000);
-
-        const Answer first = send("GET", url);
-        if (!cut) {
-            QCOMPARE(first.error, QNetworkReply::NoError);
-            QCOMPARE(first.body, whole.body);
-            return;
-        }
-        // The head announced the whole file; the connection ended after 1000 bytes of it.
-        QVERIFY(first.error != QNetworkReply::NoError);
-        QCOMPARE(first.header("Content-Length").toLongLong(), whole.body.size());
-        QCOMPARE(first.body, whole.body.left(1000));
-
-        // A range from there brings the next 1000 bytes, and so on to the end.
-        QByteArray joined = first.body;
-        while (joined.size() < whole.body.size()) {
-            // A client of its own for each try: this Qt may hand the next request to the connection
-            // that has just broken, which then fails without a byte.
-            m_nam = std::make_unique<QNetworkAccessManager>();
-            const Answer next = send("GET", url, std::nullopt,
-                                     {{"Range", "bytes=" + QByteArray::number(joined.size()) + "-"}});
-            QCOMPARE(next.status, 206);
-            const qint64 rest = whole.body.size() - joined.size();
-            QCOMPARE(next.body.size(), qMin<qint64>(1000, rest));
-            QCOMPARE(next.error == QNetworkReply::NoError, rest <= 1000);
-            joined += next.body;
-        }
-        QCOMPARE(joined, whole.body);
-
-        // Off again: whole answers.
+    // A range from there brings the next 1000 bytes, and so on to the end.
+    QByteArray joined = first.body;
+    while (joined.size() < whole.body.size()) {
+        // A client of its own for each try: this Qt may hand the next request to the connection
+        // that has just broken, which then fails without a byte.
         m_nam = std::make_unique<QNetworkAccessManager>();
-        QCOMPARE(send("POST", QUrl(site() + QStringLiteral("/devserver/drop-after-bytes?bytes=0"))).status,
-                 200);
-        const Answer again = send("GET", url);
-        QCOMPARE(again.error, QNetworkReply::NoError);
-        QCOMPARE(again.body, whole.body);
+        const Answer next =
+            send("GET", url, std::nullopt, {{"Range", "bytes=" + QByteArray::number(joined.size()) + "-"}});
+        QCOMPARE(next.status, 206);
+        const qint64 rest = whole.body.size() - joined.size();
+        QCOMPARE(next.body.size(), qMin<qint64>(1000, rest));
+        QCOMPARE(next.error == QNetworkReply::NoError, rest <= 1000);
+        joined += next.body;
     }
+    QCOMPARE(joined, whole.body);
 
-    void TestDevServer::brokenLinkFromTheCommandLineOption()
-    {
-        DevServerOptions options;
-        options.stateDir = m_dir->filePath(QStringLiteral("state"));
-        options.videos = false;
-        options.dropAfterBytes = 777;
-        startServer(options);
-        QCOMPARE(m_server->dropAfterBytes(), 777);
-        const Answer first = send("GET", QUrl(site() + QStringLiteral("/storage/worksheets/10151002.pdf")));
-        QVERIFY(first.error != QNetworkReply::NoError);
-        QCOMPARE(first.body.size(), 777);
-        QVERIFY(first.body.startsWith("%PDF-"));
-    }
+    // Off again: whole answers.
+    m_nam = std::make_unique<QNetworkAccessManager>();
+    QCOMPARE(send("POST", QUrl(site() + QStringLiteral("/devserver/drop-after-bytes?bytes=0"))).status, 200);
+    const Answer again = send("GET", url);
+    QCOMPARE(again.error, QNetworkReply::NoError);
+    QCOMPARE(again.body, whole.body);
+}
 
-    void TestDevServer::changedFileHasOtherValidators()
-    {
-        const QString path = QStringLiteral("/storage/worksheets/10151001.pdf");
-        const QUrl url(site() + path);
-        const Answer before = send("GET", url);
-        QCOMPARE(before.status, 200);
-        const QByteArray oldTag = before.header("ETag");
-        const std::optional<QDateTime> oldDate = parseHttpDate(before.header("Last-Modified"));
-        QVERIFY(oldDate);
+void TestDevServer::brokenLinkFromTheCommandLineOption()
+{
+    DevServerOptions options;
+    options.stateDir = m_dir->filePath(QStringLiteral("state"));
+    options.videos = false;
+    options.dropAfterBytes = 777;
+    startServer(options);
+    QCOMPARE(m_server->dropAfterBytes(), 777);
+    const Answer first = send("GET", QUrl(site() + QStringLiteral("/storage/worksheets/10151002.pdf")));
+    QVERIFY(first.error != QNetworkReply::NoError);
+    QCOMPARE(first.body.size(), 777);
+    QVERIFY(first.body.startsWith("%PDF-"));
+}
 
-        const Answer changed = send("POST", QUrl(site() + QStringLiteral("/devserver/change-file?path=") +
-                                                 QString::fromLatin1(QUrl::toPercentEncoding(path))));
-        QCOMPARE(changed.status, 200);
+void TestDevServer::changedFileHasOtherValidators()
+{
+    const QString path = QStringLiteral("/storage/worksheets/10151001.pdf");
+    const QUrl url(site() + path);
+    const Answer before = send("GET", url);
+    QCOMPARE(before.status, 200);
+    const QByteArray oldTag = before.header("ETag");
+    const std::optional<QDateTime> oldDate = parseHttpDate(before.header("Last-Modified"));
+    QVERIFY(oldDate);
 
-        const Answer after = send("GET", url);
-        QCOMPARE(after.status, 200);
-        QVERIFY(after.header("ETag") != oldTag);
-        QCOMPARE(after.header("ETag"), changed.at(QStringLiteral("etag")).toString().toLatin1());
-        QVERIFY(after.body.size() != before.body.size());
-        QCOMPARE(after.body.size(), changed.at(QStringLiteral("size")).toInteger());
-        QVERIFY(*parseHttpDate(after.header("Last-Modified")) > *oldDate);
-        // Still a PDF document: the same pages, with a line after its end.
-        QVERIFY(after.body.startsWith(before.body));
-        QVERIFY(after.body.startsWith("%PDF-"));
+    const Answer changed = send("POST", QUrl(site() + QStringLiteral("/devserver/change-file?path=") +
+                                             QString::fromLatin1(QUrl::toPercentEncoding(path))));
+    QCOMPARE(changed.status, 200);
 
-        // A range under the old tag is no longer that file's: the whole new file comes instead.
-        const Answer resumed =
-            send("GET", url, std::nullopt, {{"Range", "bytes=100-"}, {"If-Range", oldTag}});
-        QCOMPARE(resumed.status, 200);
-        QCOMPARE(resumed.body, after.body);
-        const Answer current =
-            send("GET", url, std::nullopt, {{"Range", "bytes=100-"}, {"If-Range", after.header("ETag")}});
-        QCOMPARE(current.status, 206);
-        QCOMPARE(current.body, after.body.mid(100));
+    const Answer after = send("GET", url);
+    QCOMPARE(after.status, 200);
+    QVERIFY(after.header("ETag") != oldTag);
+    QCOMPARE(after.header("ETag"), changed.at(QStringLiteral("etag")).toString().toLatin1());
+    QVERIFY(after.body.size() != before.body.size());
+    QCOMPARE(after.body.size(), changed.at(QStringLiteral("size")).toInteger());
+    QVERIFY(*parseHttpDate(after.header("Last-Modified")) > *oldDate);
+    // Still a PDF document: the same pages, with a line after its end.
+    QVERIFY(after.body.startsWith(before.body));
+    QVERIFY(after.body.startsWith("%PDF-"));
 
-        // Each change is another file again; other worksheets stay as they were.
-        QCOMPARE(send("POST", QUrl(site() + QStringLiteral("/devserver/change-file?path=") + path)).status,
-                 200);
-        QVERIFY(send("GET", url).header("ETag") != after.header("ETag"));
-        const QUrl other(site() + QStringLiteral("/storage/worksheets/10151002.pdf"));
-        QCOMPARE(send("GET", other).header("ETag"), send("GET", other).header("ETag"));
-    }
+    // A range under the old tag is no longer that file's: the whole new file comes instead.
+    const Answer resumed = send("GET", url, std::nullopt, {{"Range", "bytes=100-"}, {"If-Range", oldTag}});
+    QCOMPARE(resumed.status, 200);
+    QCOMPARE(resumed.body, after.body);
+    const Answer current =
+        send("GET", url, std::nullopt, {{"Range", "bytes=100-"}, {"If-Range", after.header("ETag")}});
+    QCOMPARE(current.status, 206);
+    QCOMPARE(current.body, after.body.mid(100));
 
-    void TestDevServer::controlRequestsRefuseWhatTheyCannotDo_data()
-    {
-        QTest::addColumn<QByteArray>("verb");
-        QTest::addColumn<QString>("target");
-        QTest::addColumn<int>("status");
-        QTest::newRow("GET") << QByteArray("GET") << "/devserver/drop-after-bytes?bytes=10" << 405;
-        QTest::newRow("no bytes") << QByteArray("POST") << "/devserver/drop-after-bytes" << 422;
-        QTest::newRow("negative") << QByteArray("POST") << "/devserver/drop-after-bytes?bytes=-5" << 422;
-        QTest::newRow("not a number") << QByteArray("POST") << "/devserver/drop-after-bytes?bytes=ten" << 422;
-        QTest::newRow("no path") << QByteArray("POST") << "/devserver/change-file" << 404;
-        QTest::newRow("unknown worksheet")
-            << QByteArray("POST") << "/devserver/change-file?path=/storage/worksheets/1.pdf" << 404;
-        QTest::newRow("a picture") << QByteArray("POST")
-                                   << "/devserver/change-file?path=/storage/courses/101.png" << 404;
-        QTest::newRow("outside") << QByteArray("POST")
-                                 << "/devserver/change-file?path=/storage/worksheets/../../etc/passwd" << 404;
-        QTest::newRow("unknown control") << QByteArray("POST") << "/devserver/other" << 404;
-    }
+    // Each change is another file again; other worksheets stay as they were.
+    QCOMPARE(send("POST", QUrl(site() + QStringLiteral("/devserver/change-file?path=") + path)).status, 200);
+    QVERIFY(send("GET", url).header("ETag") != after.header("ETag"));
+    const QUrl other(site() + QStringLiteral("/storage/worksheets/10151002.pdf"));
+    QCOMPARE(send("GET", other).header("ETag"), send("GET", other).header("ETag"));
+}
 
-    void TestDevServer::controlRequestsRefuseWhatTheyCannotDo()
-    {
-        QFETCH(QByteArray, verb);
-        QFETCH(QString, target);
-        QFETCH(int, status);
-        QCOMPARE(send(verb, QUrl::fromEncoded((site() + target).toUtf8())).status, status);
-        QCOMPARE(m_server->dropAfterBytes(), 0);
-        // Nothing broke meanwhile.
-        const Answer file = send("GET", QUrl(site() + QStringLiteral("/storage/worksheets/10151001.pdf")));
-        QCOMPARE(file.error, QNetworkReply::NoError);
-    }
+void TestDevServer::controlRequestsRefuseWhatTheyCannotDo_data()
+{
+    QTest::addColumn<QByteArray>("verb");
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<int>("status");
+    QTest::newRow("GET") << QByteArray("GET") << "/devserver/drop-after-bytes?bytes=10" << 405;
+    QTest::newRow("no bytes") << QByteArray("POST") << "/devserver/drop-after-bytes" << 422;
+    QTest::newRow("negative") << QByteArray("POST") << "/devserver/drop-after-bytes?bytes=-5" << 422;
+    QTest::newRow("not a number") << QByteArray("POST") << "/devserver/drop-after-bytes?bytes=ten" << 422;
+    QTest::newRow("no path") << QByteArray("POST") << "/devserver/change-file" << 404;
+    QTest::newRow("unknown worksheet")
+        << QByteArray("POST") << "/devserver/change-file?path=/storage/worksheets/1.pdf" << 404;
+    QTest::newRow("a picture") << QByteArray("POST") << "/devserver/change-file?path=/storage/courses/101.png"
+                               << 404;
+    QTest::newRow("outside") << QByteArray("POST")
+                             << "/devserver/change-file?path=/storage/worksheets/../../etc/passwd" << 404;
+    QTest::newRow("unknown control") << QByteArray("POST") << "/devserver/other" << 404;
+}
 
-    QTEST_MAIN(TestDevServer)
+void TestDevServer::controlRequestsRefuseWhatTheyCannotDo()
+{
+    QFETCH(QByteArray, verb);
+    QFETCH(QString, target);
+    QFETCH(int, status);
+    QCOMPARE(send(verb, QUrl::fromEncoded((site() + target).toUtf8())).status, status);
+    QCOMPARE(m_server->dropAfterBytes(), 0);
+    // Nothing broke meanwhile.
+    const Answer file = send("GET", QUrl(site() + QStringLiteral("/storage/worksheets/10151001.pdf")));
+    QCOMPARE(file.error, QNetworkReply::NoError);
+}
+
+QTEST_MAIN(TestDevServer)
 #include "tst_devserver.moc"
