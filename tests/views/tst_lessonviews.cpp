@@ -559,7 +559,9 @@ private Q_SLOTS:
 
         const QString playingName = rows.at(2).contentName.value_or(QString());
         QVERIFY(tabTo(playingName, 2));
-        QCOMPARE(pressAndHear(window, Qt::Key_Tab, 1), QStringList{offer});
+        // The playing row's download button (the student is subscribed), then the offer.
+        QCOMPARE(pressAndHear(window, Qt::Key_Tab, 2),
+                 QStringList({text("download_button") + u' ' + playingName, offer}));
         QVERIFY(focusRingShown(window));
         QTest::qWait(300);
         m_harness.shoot(language + QStringLiteral("-resume-bar"));
