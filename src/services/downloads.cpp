@@ -1,6 +1,7 @@
 #include "services/downloads.h"
 
 #include "services/networking.h"
+#include "services/rendition_sizes.h"
 #include "services/settings_store.h"
 #include "utilities/services.h"
 
@@ -636,24 +637,12 @@ void Downloads::finishRunning(State state)
 
 QCoro::Task<std::optional<qint64>> Downloads::headSize(QUrl url)
 {
-    if (!network::isFetchableUrl(url))
+    // Asked afresh each time: the file may have changed since the player's menu asked.
+    const std::optional<RenditionSizes::Known> answer = co_await RenditionSizes::askService(url);
+    if (!answer.has_value())
         co_return std::nullopt;
-    QNetworkRequest request = fileRequest(url);
-    QPointer<QNetworkReply> reply = MyHttpOverrides::networkAccessManager()->head(request);
-    if (QObject *owner = network::RequestScope::currentOwner())
-        QObject::connect(owner, &QObject::destroyed, reply.data(), &QNetworkReply::abort);
-    const auto release = qScopeGuard([reply] {
-        if (reply)
-            reply->deleteLater();
-    });
-    co_await reply.data();
-    if (!reply || reply->error() != QNetworkReply::NoError ||
-        reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200)
-        co_return std::nullopt;
-    const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-    if (!length.isValid() || length.toLongLong() < 0)
-        co_return std::nullopt;
-    co_return length.toLongLong();
+    const std::optional<qint64> bytes = answer->bytes;
+    co_return bytes;
 }
 
 } // namespace qiro

@@ -38,12 +38,21 @@ QCoro::Task<std::optional<qint64>> RenditionSizes::sizeOf(QUrl url)
     const bool fetchable = network::isFetchableUrl(url);
     if (!fetchable)
         co_return std::nullopt;
-    std::optional<qint64> fetched = co_await fetchSize(std::move(url));
-    co_return fetched;
+    const std::optional<Known> answer = co_await askService(url);
+    if (!answer.has_value())
+        co_return std::nullopt;
+    // The services may have changed while the request was out (a test case ending): the answer
+    // goes into the cache of whoever asks now, which is where the next question comes from.
+    RenditionSizes::current().m_known.insert(url, *answer);
+    const std::optional<qint64> bytes = answer->bytes;
+    co_return bytes;
 }
 
-QCoro::Task<std::optional<qint64>> RenditionSizes::fetchSize(QUrl url)
+QCoro::Task<std::optional<RenditionSizes::Known>> RenditionSizes::askService(QUrl url)
 {
+    const bool fetchable = network::isFetchableUrl(url);
+    if (!fetchable)
+        co_return std::nullopt;
     QNetworkRequest request(url);
     request.setSslConfiguration(MyHttpOverrides::sslConfiguration());
     request.setTransferTimeout(MyHttpOverrides::transferTimeout());
@@ -87,10 +96,7 @@ QCoro::Task<std::optional<qint64>> RenditionSizes::fetchSize(QUrl url)
     const qint64 length = reply->rawHeader("Content-Length").trimmed().toLongLong(&numeric);
     if (numeric && length > 0 && length <= kMaxPlausibleBytes)
         answer.bytes = length;
-    // The services may have changed while the request was out (a test case ending): the answer
-    // goes into the cache of whoever asks now, which is where the next question comes from.
-    RenditionSizes::current().m_known.insert(url, answer);
-    co_return answer.bytes;
+    co_return answer;
 }
 
 } // namespace qiro

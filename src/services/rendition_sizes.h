@@ -40,10 +40,11 @@ public:
     // The largest size taken as true; a larger Content-Length is no file the service serves.
     static constexpr qint64 kMaxPlausibleBytes = qint64(64) * 1024 * 1024 * 1024;
 
-private:
-    // The HEAD request itself; its answer goes into the cache of the services current then.
-    [[nodiscard]] static QCoro::Task<std::optional<qint64>> fetchSize(QUrl url);
+    // The HEAD request itself, its answer not kept (a file that may change, as a download's):
+    // none when the request failed or the address is not one the program fetches from.
+    [[nodiscard]] static QCoro::Task<std::optional<Known>> askService(QUrl url);
 
+private:
     QHash<QUrl, Known> m_known;
 };
 
