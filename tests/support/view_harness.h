@@ -22,6 +22,7 @@
 #include <QMutexLocker>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
+#include <QQmlIncubationController>
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QSet>
@@ -684,6 +685,14 @@ public:
     void reset()
     {
         m_window = nullptr;
+        // A view still being made asynchronously when the engine goes makes Qt warn: it is made
+        // to its end first.
+        if (m_engine) {
+            if (QQmlIncubationController *incubation = m_engine->incubationController()) {
+                for (int round = 0; round < 200 && incubation->incubatingObjectCount() > 0; ++round)
+                    incubation->incubateFor(25);
+            }
+        }
         m_engine.reset();
         m_app.reset();
     }
