@@ -16,6 +16,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
+#include <vector>
 
 using namespace qiro;
 using qiro::test::FakeResponse;
@@ -511,6 +512,49 @@ private Q_SLOTS:
         manager->clearConnectionCache();
         QCOMPARE(page(), QByteArray("resumed"));
         QCOMPARE(server.handshakes(), 2);
+    }
+
+    // Over HTTP/1.1 pictures loading side by side need a connection each; those opened once the
+    // service has answered resume the TLS session it handed out, under TLS 1.3 too (where Qt's
+    // connections of one connection object would share one session, which is offered once). The
+    // server closes each connection after its answer, so every picture, the second burst's too,
+    // is a new connection.
+    void picturesAfterTheFirstAnswerResumeTheSession_data() { laterConnectionsResumeTheSession_data(); }
+    void picturesAfterTheFirstAnswerResumeTheSession()
+    {
+        QFETCH(test::ResumingTlsServer::Protocol, protocol);
+        const auto authority = devtls::CertificateAuthority::create(QStringLiteral("Resumption CA"));
+        const devtls::CertifiedKey issued = authority.issueServerCertificate(
+            {QStringLiteral("localhost")}, {QHostAddress(QHostAddress::LocalHost)});
+        test::ResumingTlsServer server(issued.certificatePem, issued.privateKeyPem, protocol);
+        QVERIFY(server.start());
+        MyHttpOverrides::addTrustedRoots({QSslCertificate(authority.authority().certificatePem)});
+        QNetworkAccessManager *manager = MyHttpOverrides::networkAccessManager();
+        const auto send = [&](const QString &path, bool picture) {
+            QNetworkRequest request(
+                QUrl(QStringLiteral("https://127.0.0.1:%1%2").arg(server.port()).arg(path)));
+            if (picture)
+                network::keepInDiskCache(request);
+            return std::unique_ptr<QNetworkReply>(manager->get(request));
+        };
+        // The body, and the path it came for.
+        const auto answer = [](const std::unique_ptr<QNetworkReply> &reply) {
+            if (!QTest::qWaitFor([&] { return reply->isFinished(); }, 10000))
+                return QByteArray("no answer");
+            return (reply->error() == QNetworkReply::NoError ? reply->readAll()
+                                                             : reply->errorString().toUtf8()) +
+                   ' ' + reply->url().path().toUtf8();
+        };
+        QCOMPARE(answer(send(QStringLiteral("/all-courses"), false)), QByteArray("new /all-courses"));
+        for (const int burst : {1, 2}) {
+            std::vector<std::unique_ptr<QNetworkReply>> pictures;
+            for (int i = 1; i <= 3; ++i)
+                pictures.push_back(send(QStringLiteral("/%1-%2.png").arg(burst).arg(i), true));
+            for (const std::unique_ptr<QNetworkReply> &picture : pictures)
+                QCOMPARE(answer(picture), "resumed " + picture->url().path().toUtf8());
+        }
+        QCOMPARE(server.handshakes(), 7);
+        QCOMPARE(server.resumed(), 6);
     }
 
     void concurrentRequestsKeepTheirOwnResults()
