@@ -23,6 +23,7 @@
 #include "services/qiro_restfulapi.h"
 #include "services/settings_store.h"
 #include "support/app_fixture.h"
+#include "support/video_service.h"
 #include "support/view_harness.h"
 #include "ui/ui_setup.h"
 #include "utilities/constant.h"
@@ -78,32 +79,8 @@ class TestDownloadLesson : public QObject
 
     template <typename T> T *top() { return qobject_cast<T *>(m_harness.app()->navigator()->top()); }
 
-    // The stand-in with its videos; false after a skip or a failure.
-    bool startService()
-    {
-        devserver::DevServerOptions options;
-        options.stateDir = QCoreApplication::applicationDirPath() + QStringLiteral("/player-test-state");
-        m_server = std::make_unique<devserver::DevServer>(options);
-        QString error;
-        if (!m_server->start(&error)) {
-            qWarning("%s", qPrintable(error));
-            return false;
-        }
-        devserver::MediaLibrary &media = m_server->media();
-        if (media.videoState() == devserver::MediaLibrary::VideoState::ToolMissing)
-            return false;
-        if (media.videoState() != devserver::MediaLibrary::VideoState::Ready) {
-            QSignalSpy finished(m_server.get(), &devserver::DevServer::videosFinished);
-            finished.wait(300'000);
-        }
-        if (media.videoState() != devserver::MediaLibrary::VideoState::Ready) {
-            qWarning("%s", qPrintable(media.videoStatus()));
-            return false;
-        }
-        MyHttpOverrides::addTrustedRoots(QSslCertificate::fromData(m_server->caCertificatePem(), QSsl::Pem));
-        setQiroRestFulApiURL(m_server->apiUrl().toString());
-        return true;
-    }
+    // The stand-in with its videos, the program's requests going to it.
+    VideoServiceStart startService() { return startServingVideos(m_server); }
 
     void stopService()
     {
@@ -200,12 +177,10 @@ private Q_SLOTS:
     void keepALessonThenPlayItOffline()
     {
         QFETCH(QString, language);
-        if (!startService()) {
-            if (m_server &&
-                m_server->media().videoState() == devserver::MediaLibrary::VideoState::ToolMissing)
-                QSKIP("ffmpeg is not installed");
-            QFAIL("the stand-in service did not start with its videos");
-        }
+        const VideoServiceStart started = startService();
+        if (started == VideoServiceStart::ToolMissing)
+            QSKIP("ffmpeg is not installed");
+        QVERIFY2(started == VideoServiceStart::Started, "the stand-in service did not start with its videos");
         ViewHarness::prepareSettings(language);
         QVERIFY(signIn());
         if (!m_harness.openWindow(QSize(1366, 768)))
@@ -320,12 +295,10 @@ private Q_SLOTS:
 
     void keepAWorksheet()
     {
-        if (!startService()) {
-            if (m_server &&
-                m_server->media().videoState() == devserver::MediaLibrary::VideoState::ToolMissing)
-                QSKIP("ffmpeg is not installed");
-            QFAIL("the stand-in service did not start with its videos");
-        }
+        const VideoServiceStart started = startService();
+        if (started == VideoServiceStart::ToolMissing)
+            QSKIP("ffmpeg is not installed");
+        QVERIFY2(started == VideoServiceStart::Started, "the stand-in service did not start with its videos");
         ViewHarness::prepareSettings(QStringLiteral("en"));
         QVERIFY(signIn());
         if (!m_harness.openWindow(QSize(1366, 768)))
@@ -367,12 +340,10 @@ private Q_SLOTS:
     // nothing.
     void nothingToKeepWithoutSubscription()
     {
-        if (!startService()) {
-            if (m_server &&
-                m_server->media().videoState() == devserver::MediaLibrary::VideoState::ToolMissing)
-                QSKIP("ffmpeg is not installed");
-            QFAIL("the stand-in service did not start with its videos");
-        }
+        const VideoServiceStart started = startService();
+        if (started == VideoServiceStart::ToolMissing)
+            QSKIP("ffmpeg is not installed");
+        QVERIFY2(started == VideoServiceStart::Started, "the stand-in service did not start with its videos");
         ViewHarness::prepareSettings(QStringLiteral("ar"));
         if (!m_harness.openWindow(QSize(1366, 768)))
             return;

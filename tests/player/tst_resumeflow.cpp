@@ -114,11 +114,7 @@ private Q_SLOTS:
         QVERIFY(player::VlcInstance::initialise());
         ui::loadFonts();
         ui::selectStyle();
-        QString error;
-        m_server = startVideoService(error);
-        QVERIFY2(m_server, qPrintable(error));
-        MyHttpOverrides::addTrustedRoots(QSslCertificate::fromData(m_server->caCertificatePem(), QSsl::Pem));
-        setQiroRestFulApiURL(m_server->apiUrl().toString());
+        QCOMPARE(startServingVideos(m_server), VideoServiceStart::Started);
         m_warnings.install();
     }
 

@@ -21,6 +21,7 @@
 #include "services/qiro_restfulapi.h"
 #include "services/settings_store.h"
 #include "support/app_fixture.h"
+#include "support/video_service.h"
 #include "support/view_harness.h"
 #include "ui/ui_setup.h"
 #include "utilities/constant.h"
@@ -145,34 +146,13 @@ class TestWatchingCostFlow : public QObject
 
     [[nodiscard]] QString logPath() const { return m_logDir->filePath(QStringLiteral("requests.jsonl")); }
 
-    // The stand-in with its videos and a request log of its own; false after a failure, with the
-    // video state telling a missing ffmpeg apart.
-    bool startService()
+    // The stand-in with its videos and a request log of its own, the program's requests going to it.
+    VideoServiceStart startService()
     {
         m_logDir = std::make_unique<QTemporaryDir>();
         devserver::DevServerOptions options;
-        options.stateDir = QCoreApplication::applicationDirPath() + QStringLiteral("/player-test-state");
         options.logFile = logPath();
-        m_server = std::make_unique<devserver::DevServer>(options);
-        QString error;
-        if (!m_server->start(&error)) {
-            qWarning("%s", qPrintable(error));
-            return false;
-        }
-        devserver::MediaLibrary &media = m_server->media();
-        if (media.videoState() == devserver::MediaLibrary::VideoState::ToolMissing)
-            return false;
-        if (media.videoState() != devserver::MediaLibrary::VideoState::Ready) {
-            QSignalSpy finished(m_server.get(), &devserver::DevServer::videosFinished);
-            finished.wait(300'000);
-        }
-        if (media.videoState() != devserver::MediaLibrary::VideoState::Ready) {
-            qWarning("%s", qPrintable(media.videoStatus()));
-            return false;
-        }
-        MyHttpOverrides::addTrustedRoots(QSslCertificate::fromData(m_server->caCertificatePem(), QSsl::Pem));
-        setQiroRestFulApiURL(m_server->apiUrl().toString());
-        return true;
+        return startServingVideos(m_server, options);
     }
 
     bool signIn()
@@ -320,12 +300,10 @@ private Q_SLOTS:
     void qualityMenuShowsTheServedSizes()
     {
         QFETCH(QString, language);
-        if (!startService()) {
-            if (m_server &&
-                m_server->media().videoState() == devserver::MediaLibrary::VideoState::ToolMissing)
-                QSKIP("ffmpeg is not installed");
-            QFAIL("the stand-in service did not start with its videos");
-        }
+        const VideoServiceStart started = startService();
+        if (started == VideoServiceStart::ToolMissing)
+            QSKIP("ffmpeg is not installed");
+        QVERIFY2(started == VideoServiceStart::Started, "the stand-in service did not start with its videos");
         ViewHarness::prepareSettings(language);
         QVERIFY(signIn());
         if (!m_harness.openWindow(QSize(1366, 768)))
@@ -436,12 +414,10 @@ private Q_SLOTS:
         QFETCH(bool, dataSaver);
         QFETCH(QString, saved);
         QFETCH(QString, played);
-        if (!startService()) {
-            if (m_server &&
-                m_server->media().videoState() == devserver::MediaLibrary::VideoState::ToolMissing)
-                QSKIP("ffmpeg is not installed");
-            QFAIL("the stand-in service did not start with its videos");
-        }
+        const VideoServiceStart started = startService();
+        if (started == VideoServiceStart::ToolMissing)
+            QSKIP("ffmpeg is not installed");
+        QVERIFY2(started == VideoServiceStart::Started, "the stand-in service did not start with its videos");
         ViewHarness::prepareSettings(QStringLiteral("ar"));
         QVERIFY(saveDataSaverMode(dataSaver));
         if (!saved.isEmpty())
