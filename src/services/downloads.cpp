@@ -57,20 +57,6 @@ QString idFor(Downloads::Kind kind, const QUrl &url)
            QString::fromLatin1(digest.toHex().left(24));
 }
 
-QNetworkRequest fileRequest(const QUrl &url)
-{
-    QNetworkRequest request(url);
-    request.setSslConfiguration(MyHttpOverrides::sslConfiguration());
-    request.setTransferTimeout(MyHttpOverrides::transferTimeout());
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    request.setMaximumRedirectsAllowed(5);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    // The file's own bytes: their count is what the size and the ranges speak of.
-    request.setRawHeader(QByteArrayLiteral("Accept-Encoding"), QByteArrayLiteral("identity"));
-    return request;
-}
-
 // "bytes FIRST-LAST/TOTAL" of a 206 answer.
 struct ContentRange
 {
@@ -429,7 +415,7 @@ void Downloads::startItem(int index)
     m_headChecked = false;
     m_part->seek(have);
 
-    QNetworkRequest request = fileRequest(item.url);
+    QNetworkRequest request = MyHttpOverrides::fileRequest(item.url);
     if (have > 0) {
         request.setRawHeader(QByteArrayLiteral("Range"), "bytes=" + QByteArray::number(have) + '-');
         request.setRawHeader(QByteArrayLiteral("If-Range"),

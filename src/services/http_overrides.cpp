@@ -435,6 +435,17 @@ int MyHttpOverrides::rateWindow()
     return httpState().rateWindow;
 }
 
+QNetworkRequest MyHttpOverrides::fileRequest(const QUrl &url)
+{
+    QNetworkRequest request(url);
+    request.setSslConfiguration(sslConfiguration());
+    request.setTransferTimeout(transferTimeout());
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setMaximumRedirectsAllowed(5);
+    request.setRawHeader(QByteArrayLiteral("Accept-Encoding"), QByteArrayLiteral("identity"));
+    return request;
+}
+
 void network::keepInDiskCache(QNetworkRequest &request)
 {
     request.setAttribute(kDiskCacheAttribute, true);

@@ -164,6 +164,11 @@ public:
     // The window of network::limitRate(), in milliseconds (30 s unless changed).
     static void setRateWindow(int ms);
     [[nodiscard]] static int rateWindow();
+
+    // A request for a file's own bytes (a video, a download, its size): our certificates, the
+    // transfer timeout, at most 5 redirects and never to a less safe scheme, no transparent
+    // decompression, so that sizes and ranges count the file's bytes.
+    [[nodiscard]] static QNetworkRequest fileRequest(const QUrl &url);
 };
 
 } // namespace qiro

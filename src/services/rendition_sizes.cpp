@@ -53,15 +53,7 @@ QCoro::Task<std::optional<RenditionSizes::Known>> RenditionSizes::askService(QUr
     const bool fetchable = network::isFetchableUrl(url);
     if (!fetchable)
         co_return std::nullopt;
-    QNetworkRequest request(url);
-    request.setSslConfiguration(MyHttpOverrides::sslConfiguration());
-    request.setTransferTimeout(MyHttpOverrides::transferTimeout());
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
-    request.setMaximumRedirectsAllowed(5);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    // The length of the file itself, not of a compressed form of it.
-    request.setRawHeader("Accept-Encoding", "identity");
+    QNetworkRequest request = MyHttpOverrides::fileRequest(url);
     request.setAttribute(DataUsage::kKindAttribute, int(DataUsage::Kind::Video));
 
     QPointer<QNetworkReply> reply = MyHttpOverrides::networkAccessManager()->head(request);

@@ -212,16 +212,9 @@ public:
         }
         dropReply();
         m_generation = generation;
-        QNetworkRequest request(m_state->url);
+        // Offsets count the bytes of the file itself.
+        QNetworkRequest request = MyHttpOverrides::fileRequest(m_state->url);
         request.setRawHeader("Range", "bytes=" + QByteArray::number(from) + '-');
-        // Offsets count the bytes of the file itself: no transparent decompression.
-        request.setRawHeader("Accept-Encoding", "identity");
-        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
-                             QNetworkRequest::NoLessSafeRedirectPolicy);
-        request.setMaximumRedirectsAllowed(5);
-        request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-        request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-        request.setTransferTimeout(MyHttpOverrides::transferTimeout());
         // What the player fetches is counted as video in the month's data use.
         request.setAttribute(DataUsage::kKindAttribute, int(DataUsage::Kind::Video));
         QNetworkReply *reply = MyHttpOverrides::networkAccessManager()->get(request);

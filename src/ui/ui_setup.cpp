@@ -63,7 +63,7 @@ void prepareEngine(QQmlEngine &engine, MyApp &root)
     }();
     qml::AppSingleton::setRoot(&root);
     // Watches the keyboard from the first window on, so every view shows where its focus is.
-    KeyboardFocus::instance();
+    static_cast<void>(KeyboardFocus::instance());
 }
 
 const char *appWindowUrl()
