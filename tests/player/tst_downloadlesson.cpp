@@ -89,18 +89,6 @@ class TestDownloadLesson : public QObject
         MyHttpOverrides::shutdown();
     }
 
-    bool signIn()
-    {
-        const RequestResult login = QCoro::waitFor(
-            ApiModel().emailLogin(QStringLiteral("amna@qiro.test"), QStringLiteral("amna12345")));
-        if (!login.isJson())
-            return false;
-        const QString token = login.json().toObject().value(QStringLiteral("access_token")).toString();
-        saveAuthToken(token);
-        authToken() = token;
-        return !token.isEmpty();
-    }
-
     // The course's sections screen, loaded.
     CourseSectionPage *openSections(int courseId)
     {
@@ -182,7 +170,7 @@ private Q_SLOTS:
             QSKIP("ffmpeg is not installed");
         QVERIFY2(started == VideoServiceStart::Started, "the stand-in service did not start with its videos");
         ViewHarness::prepareSettings(language);
-        QVERIFY(signIn());
+        QVERIFY(signInByEmail(QStringLiteral("amna@qiro.test"), QStringLiteral("amna12345")));
         if (!m_harness.openWindow(QSize(1366, 768)))
             return;
         MyApp &app = *m_harness.app();
@@ -300,7 +288,7 @@ private Q_SLOTS:
             QSKIP("ffmpeg is not installed");
         QVERIFY2(started == VideoServiceStart::Started, "the stand-in service did not start with its videos");
         ViewHarness::prepareSettings(QStringLiteral("en"));
-        QVERIFY(signIn());
+        QVERIFY(signInByEmail(QStringLiteral("amna@qiro.test"), QStringLiteral("amna12345")));
         if (!m_harness.openWindow(QSize(1366, 768)))
             return;
         MyApp &app = *m_harness.app();

@@ -141,13 +141,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, language);
         ViewHarness::prepareSettings(language);
-        const RequestResult login = QCoro::waitFor(
-            ApiModel().emailLogin(QStringLiteral("amna@qiro.test"), QStringLiteral("amna12345")));
-        QVERIFY(login.isJson());
-        const QString token = login.json().toObject().value(QStringLiteral("access_token")).toString();
-        QVERIFY(!token.isEmpty());
-        saveAuthToken(token);
-        authToken() = token;
+        QVERIFY(signInByEmail(QStringLiteral("amna@qiro.test"), QStringLiteral("amna12345")));
         if (!m_harness.openWindow(QSize(1366, 768)))
             return;
         MyApp &app = *m_harness.app();

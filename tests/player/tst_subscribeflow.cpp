@@ -184,21 +184,6 @@ class TestSubscribeFlow : public QObject
         return qobject_cast<CourseInfoPage *>(nav().top());
     }
 
-    // Signed in with the e-mail and password of a stand-in account, its token stored as a
-    // sign-in stores it.
-    static bool signInByEmail(const QString &email, const QString &password)
-    {
-        const RequestResult login = QCoro::waitFor(ApiModel().emailLogin(email, password));
-        if (!login.isJson())
-            return false;
-        const QString token = login.json().toObject().value(QStringLiteral("access_token")).toString();
-        if (token.isEmpty())
-            return false;
-        saveAuthToken(token);
-        authToken() = token;
-        return true;
-    }
-
     // The program as it starts for a student already signed in: the loading screen first, then
     // the main screen it opens.
     NavigationHomeScreen *startSignedIn()

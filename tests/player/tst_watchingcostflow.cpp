@@ -155,18 +155,6 @@ class TestWatchingCostFlow : public QObject
         return startServingVideos(m_server, options);
     }
 
-    bool signIn()
-    {
-        const RequestResult login = QCoro::waitFor(
-            ApiModel().emailLogin(QStringLiteral("amna@qiro.test"), QStringLiteral("amna12345")));
-        if (!login.isJson())
-            return false;
-        const QString token = login.json().toObject().value(QStringLiteral("access_token")).toString();
-        saveAuthToken(token);
-        authToken() = token;
-        return !token.isEmpty();
-    }
-
     // The first video section of the subscribed course, its first page loaded.
     CourseSectionContentPage *openLessonList()
     {
@@ -305,7 +293,7 @@ private Q_SLOTS:
             QSKIP("ffmpeg is not installed");
         QVERIFY2(started == VideoServiceStart::Started, "the stand-in service did not start with its videos");
         ViewHarness::prepareSettings(language);
-        QVERIFY(signIn());
+        QVERIFY(signInByEmail(QStringLiteral("amna@qiro.test"), QStringLiteral("amna12345")));
         if (!m_harness.openWindow(QSize(1366, 768)))
             return;
         registerScreenRoutes(m_harness.app()->routes());
@@ -422,7 +410,7 @@ private Q_SLOTS:
         QVERIFY(saveDataSaverMode(dataSaver));
         if (!saved.isEmpty())
             QVERIFY(saveVideoQuality(saved + saved));
-        QVERIFY(signIn());
+        QVERIFY(signInByEmail(QStringLiteral("amna@qiro.test"), QStringLiteral("amna12345")));
         if (!m_harness.openWindow(QSize(1366, 768)))
             return;
         MyApp &app = *m_harness.app();

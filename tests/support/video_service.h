@@ -6,9 +6,13 @@
 #include "devserver.h"
 #include "media.h"
 #include "services/networking.h"
+#include "services/qiro_restfulapi.h"
+#include "services/settings_store.h"
 #include "utilities/constant.h"
 
 #include <QCoreApplication>
+#include <QCoroTask>
+#include <QJsonObject>
 #include <QSignalSpy>
 #include <QSslCertificate>
 #include <QString>
@@ -68,6 +72,21 @@ inline VideoServiceStart startServingVideos(std::unique_ptr<devserver::DevServer
     MyHttpOverrides::addTrustedRoots(QSslCertificate::fromData(server->caCertificatePem(), QSsl::Pem));
     setQiroRestFulApiURL(server->apiUrl().toString());
     return VideoServiceStart::Started;
+}
+
+// Signed in with the e-mail and password of a stand-in account, its token stored as a sign-in
+// stores it.
+inline bool signInByEmail(const QString &email, const QString &password)
+{
+    const RequestResult login = QCoro::waitFor(ApiModel().emailLogin(email, password));
+    if (!login.isJson())
+        return false;
+    const QString token = login.json().toObject().value(QStringLiteral("access_token")).toString();
+    if (token.isEmpty())
+        return false;
+    saveAuthToken(token);
+    authToken() = token;
+    return true;
 }
 
 } // namespace qiro::test
