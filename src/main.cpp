@@ -1,5 +1,6 @@
 #include "app/my_app.h"
 #include "platform/command_line.h"
+#include "platform/lean_rendering.h"
 #include "platform/link_stream.h"
 #include "platform/url_scheme.h"
 #include "player/vlc_instance.h"
@@ -69,6 +70,7 @@ int main(int argc, char *argv[])
 {
     ui::Milestones::startClock();
     ui::Milestones::mark("main");
+    chooseLeanRendering();
     // A browser starts the program with a link a web page chose: Qt is given nothing else, so
     // that no link can carry Qt's own options (such as a directory to load plugins from).
     ApplicationArguments arguments(argc, argv);

@@ -1,5 +1,7 @@
 #include "platform/desktop_services.h"
 
+#include "platform/lean_rendering.h"
+
 #include <QDesktopServices>
 #include <QStandardPaths>
 
@@ -13,6 +15,8 @@ DesktopServices::~DesktopServices() = default;
 
 bool DesktopServices::openUrl(const QUrl &url)
 {
+    // The browser (or any opener) is started meanwhile: it gets the desktop's environment.
+    const LeanRenderingHidden hidden;
     return QDesktopServices::openUrl(url);
 }
 

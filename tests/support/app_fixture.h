@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/lean_rendering.h"
 #include "services/secret_store.h"
 
 #include <QHash>
@@ -50,6 +51,7 @@ void scriptHealthyService(FakeService &service, int appVersion);
     int main(int argc, char *argv[])                                                                         \
     {                                                                                                        \
         qiro::test::isolateUserDirs();                                                                       \
+        qiro::chooseLeanRendering(); /* the views are drawn as the program draws them */                     \
         QGuiApplication app(argc, argv);                                                                     \
         QCoreApplication::setOrganizationName(QStringLiteral("Qiro"));                                       \
         QCoreApplication::setApplicationName(QStringLiteral("qiro"));                                        \

@@ -924,6 +924,52 @@ private Q_SLOTS:
         QCOMPARE(app.navigator()->routeNames(), QStringList({"home"}));
     }
 
+    // The account's round picture is the same built-in picture the course list shows for a
+    // teacher without one. Once the list's Image has put it in a texture, its decoded pixels are
+    // let go of: the round picture, which draws from pixels, must still have them.
+    void roundPictureAfterTheSamePictureIsOnScreen()
+    {
+        startWindow(QStringLiteral("en"));
+        QQmlComponent component(m_harness.engine());
+        component.setData(R"qml(
+            import QtQuick
+            import Qiro
+            Rectangle {
+                z: 1000; width: 300; height: 150; color: "#123456"
+                property alias showRound: round.active
+                property alias plainStatus: plain.status
+                Image {
+                    id: plain
+                    width: 150; height: 150
+                    source: "qrc:/assets/images/userImage.jpg"
+                }
+                Loader {
+                    id: round
+                    x: 150; width: 150; height: 150
+                    active: false
+                    sourceComponent: CircleImage { source: "qrc:/assets/images/userImage.jpg" }
+                }
+            })qml",
+                          QUrl(QStringLiteral("qrc:/qiro/Qiro/tests/RoundPicture.qml")));
+        QVERIFY2(component.isReady(), qPrintable(component.errorString()));
+        std::unique_ptr<QObject> object(component.create());
+        QVERIFY(object);
+        auto *item = qobject_cast<QQuickItem *>(object.get());
+        item->setParentItem(m_harness.window()->contentItem());
+        QTRY_COMPARE(item->property("plainStatus").toInt(), 1); // Ready
+        const QRgb background = qRgb(0x12, 0x34, 0x56);
+        const auto pixelAt = [this](QPoint point) {
+            const QImage drawn = m_harness.window()->grabWindow();
+            return drawn.pixel((QPointF(point) * drawn.devicePixelRatio()).toPoint()) & 0xffffffu;
+        };
+        // The Image is drawn: its picture is in a texture now.
+        QTRY_VERIFY(pixelAt(QPoint(75, 75)) != (background & 0xffffffu));
+        item->setProperty("showRound", true);
+        // The middle of the circle shows the picture; its corner, outside the circle, does not.
+        QTRY_VERIFY(pixelAt(QPoint(225, 75)) != (background & 0xffffffu));
+        QCOMPARE(pixelAt(QPoint(152, 2)), background & 0xffffffu);
+    }
+
     void sharedWidgets_data() { views_data(); }
     void sharedWidgets()
     {
