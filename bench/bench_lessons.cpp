@@ -4,6 +4,7 @@
 // and gone. See bench/README.md.
 
 #include "devserver.h"
+#include "platform/lean_rendering.h"
 #include "media.h"
 #include "player/vlc_instance.h"
 #include "player/vlc_lesson_player.h"
@@ -26,6 +27,10 @@
 #include <memory>
 #include <vector>
 #include <vlc/vlc.h>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 using namespace qiro;
 using qiro::player::VlcInstance;
@@ -50,6 +55,19 @@ bool waitUntil(const std::function<bool()> &condition, int timeoutMs)
         loop.exec();
     }
     return true;
+}
+
+// Bytes the process's allocations hold (glibc), in kB: what closing a screen must give back.
+// VmRSS also counts what the allocator keeps of freed memory for later, which moves by tens of
+// megabytes from one reading to the next with the decoders' threads.
+long heapInUseKb()
+{
+#if defined(__GLIBC__)
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<long>((info.uordblks + info.hblkhd) / 1024);
+#else
+    return -1;
+#endif
 }
 
 long statusValue(const QByteArray &key)
@@ -159,6 +177,8 @@ int main(int argc, char *argv[])
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The program's own renderer and allocator settings.
+    chooseLeanRendering();
     QGuiApplication app(argc, argv);
     if (!VlcInstance::initialise()) {
         std::printf("libVLC could not be started; nothing measured\n");
@@ -204,6 +224,7 @@ int main(int argc, char *argv[])
     window.show();
 
     const long rssStart = statusValue("VmRSS:");
+    const long heapStart = heapInUseKb();
     std::printf("\nlesson benchmark: 5-second H.264 lessons on the loopback, %d runs each, turn about\n",
                 kFirstFrameRuns);
     std::printf("time from playSingle to the first picture in the window's player (ours: bytes fetched by\n"
@@ -233,8 +254,8 @@ int main(int argc, char *argv[])
 
     std::printf("\nprocess memory after lesson screens in a row (player + video item each, played to the "
                 "first picture, paused, released):\n");
-    std::printf("  %-22s VmRSS %7ld kB   threads %3ld   open files %3ld\n", "before any player", rssStart,
-                statusValue("Threads:"), openFiles());
+    std::printf("  %-22s VmRSS %7ld kB   heap in use %7ld kB   threads %3ld   open files %3ld\n",
+                "before any player", rssStart, heapStart, statusValue("Threads:"), openFiles());
     int total = 3 * kFirstFrameRuns; // the screens of the timing above
     for (int count : {1, 5, 10, 20}) {
         for (int i = 0; i < count; ++i)
@@ -242,8 +263,8 @@ int main(int argc, char *argv[])
         total += count;
         VlcInstance::waitForBackgroundWork();
         waitUntil([] { return false; }, 300); // let deferred deletions and the window settle
-        std::printf("  after %2d more (%2d in all) VmRSS %7ld kB   threads %3ld   open files %3ld\n", count,
-                    total, statusValue("VmRSS:"), statusValue("Threads:"), openFiles());
+        std::printf("  after %2d more (%2d in all) VmRSS %7ld kB   heap in use %7ld kB   threads %3ld   open files %3ld\n",
+                    count, total, statusValue("VmRSS:"), heapInUseKb(), statusValue("Threads:"), openFiles());
         std::fflush(stdout);
     }
     VlcInstance::shutdown();

@@ -45,6 +45,13 @@ void chooseLeanRendering()
 #endif
 }
 
+void returnFreedMemory()
+{
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
 LeanRenderingHidden::LeanRenderingHidden()
 {
     for (const QByteArray &name : std::as_const(setByUs())) {

@@ -21,6 +21,11 @@ namespace qiro {
 // also shows, would find them gone (see CircleImage).
 void chooseLeanRendering();
 
+// Hands what the process freed back to the system (glibc keeps freed memory for the process's
+// next allocations, and a lesson's decoders free tens of megabytes of pictures when they stop).
+// Elsewhere it does nothing. Takes a few milliseconds: call it away from the window's thread.
+void returnFreedMemory();
+
 // The variables chooseLeanRendering() set, taken out of the environment while one lives and put
 // back after: programs started meanwhile (the browser a link opens, possibly a Qt program with
 // several windows) get the environment the student's desktop gave us.

@@ -1,6 +1,7 @@
 #include "player/vlc_lesson_player.h"
 
 #include "app/url_guard.h"
+#include "platform/lean_rendering.h"
 #include "player/frame_pool.h"
 #include "player/vlc_instance.h"
 #include "services/networking.h"
@@ -537,6 +538,9 @@ void VlcLessonPlayer::release()
                     libvlc_media_release(media);
                 libvlc_media_player_release(player);
             });
+        // Once the task above and what it held are gone: the decoders' pictures go back to the
+        // system instead of staying with the process after the lesson.
+        VlcInstance::runInBackground([] { returnFreedMemory(); });
     }
     m_sources.clear();
     m_player = nullptr;
