@@ -4,8 +4,8 @@
 // and gone. See bench/README.md.
 
 #include "devserver.h"
-#include "platform/lean_rendering.h"
 #include "media.h"
+#include "platform/lean_rendering.h"
 #include "player/vlc_instance.h"
 #include "player/vlc_lesson_player.h"
 #include "services/networking.h"
@@ -263,7 +263,8 @@ int main(int argc, char *argv[])
         total += count;
         VlcInstance::waitForBackgroundWork();
         waitUntil([] { return false; }, 300); // let deferred deletions and the window settle
-        std::printf("  after %2d more (%2d in all) VmRSS %7ld kB   heap in use %7ld kB   threads %3ld   open files %3ld\n",
+        std::printf("  after %2d more (%2d in all) VmRSS %7ld kB   heap in use %7ld kB   threads %3ld   open "
+                    "files %3ld\n",
                     count, total, statusValue("VmRSS:"), heapInUseKb(), statusValue("Threads:"), openFiles());
         std::fflush(stdout);
     }

@@ -47,26 +47,44 @@ Item {
             anchors.topMargin: picture.height - 100 + 24
             spacing: 14
 
-            SpokenText {
-                textFormat: Text.PlainText
+            // Each paragraph is laid out in the direction of its own first letter: an English line
+            // under an Arabic one keeps its full stop at its end.
+            Column {
+                objectName: "adsTitle"
                 Layout.fillWidth: true
-                horizontalAlignment: Text.AlignHCenter
-                wrapMode: Text.Wrap
-                text: (view.screen ? view.screen.title : "")
-                font.family: Ui.fontFamily
-                font.pixelSize: 22
-                font.weight: 600
-                color: "#212121"
+                Repeater {
+                    model: view.screen ? view.screen.titleParagraphs : []
+                    SpokenText {
+                        required property string modelData
+                        width: parent.width
+                        textFormat: Text.PlainText
+                        horizontalAlignment: Text.AlignHCenter
+                        wrapMode: Text.Wrap
+                        text: modelData
+                        font.family: Ui.fontFamily
+                        font.pixelSize: 22
+                        font.weight: 600
+                        color: "#212121"
+                    }
+                }
             }
-            SpokenText {
-                textFormat: Text.PlainText
+            Column {
+                objectName: "adsBody"
                 Layout.fillWidth: true
-                horizontalAlignment: Text.AlignHCenter
-                wrapMode: Text.Wrap
-                text: (view.screen ? view.screen.body : "")
-                font.family: Ui.fontFamily
-                font.pixelSize: 14
-                color: "#424242"
+                Repeater {
+                    model: view.screen ? view.screen.bodyParagraphs : []
+                    SpokenText {
+                        required property string modelData
+                        width: parent.width
+                        textFormat: Text.PlainText
+                        horizontalAlignment: Text.AlignHCenter
+                        wrapMode: Text.Wrap
+                        text: modelData
+                        font.family: Ui.fontFamily
+                        font.pixelSize: 14
+                        color: "#424242"
+                    }
+                }
             }
             Item {
                 Layout.alignment: Qt.AlignHCenter

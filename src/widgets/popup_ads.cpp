@@ -2,6 +2,7 @@
 
 #include "app/navigator.h"
 #include "app/view_url.h"
+#include "language/bidi_text.h"
 #include "platform/desktop_services.h"
 #include "utilities/constant.h"
 
@@ -15,6 +16,16 @@ PopupAdsWidget::PopupAdsWidget(QString title, QString body, QString imageUrl, QO
 QUrl PopupAdsWidget::viewUrl() const
 {
     return qiro::viewUrl(QStringLiteral("widgets/PopupAdsWidget.qml"));
+}
+
+QStringList PopupAdsWidget::titleParagraphs() const
+{
+    return bidi::paragraphs(m_title);
+}
+
+QStringList PopupAdsWidget::bodyParagraphs() const
+{
+    return bidi::paragraphs(m_body);
 }
 
 QUrl PopupAdsWidget::callUrl()

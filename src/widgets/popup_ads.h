@@ -3,6 +3,7 @@
 #include "app/screen.h"
 
 #include <QString>
+#include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
 namespace qiro {
@@ -17,6 +18,10 @@ class PopupAdsWidget final : public qiro::Screen
     Q_PROPERTY(QString title READ title CONSTANT)
     Q_PROPERTY(QString body READ body CONSTANT)
     Q_PROPERTY(QString imageUrl READ imageUrl CONSTANT)
+    // The title and the text cut into paragraphs, so that each is laid out in its own direction
+    // (an Arabic line and its English one under it).
+    Q_PROPERTY(QStringList titleParagraphs READ titleParagraphs CONSTANT)
+    Q_PROPERTY(QStringList bodyParagraphs READ bodyParagraphs CONSTANT)
 
 public:
     PopupAdsWidget(QString title, QString body, QString imageUrl, QObject *parent = nullptr);
@@ -27,6 +32,8 @@ public:
     [[nodiscard]] QString title() const { return m_title; }
     [[nodiscard]] QString body() const { return m_body; }
     [[nodiscard]] QString imageUrl() const { return m_imageUrl; }
+    [[nodiscard]] QStringList titleParagraphs() const;
+    [[nodiscard]] QStringList bodyParagraphs() const;
 
     // "tel://" followed by the short number; the popup stays open.
     [[nodiscard]] static QUrl callUrl();

@@ -57,7 +57,8 @@ private Q_SLOTS:
                 QVERIFY2(!hasVariable(environment, QString::fromLatin1(name)), name);
             // The developer's own choice is passed on, as the desktop gave it.
             QVERIFY(environment.contains(QStringLiteral("QSG_ATLAS_WIDTH=2048")));
-            QVERIFY(hasVariable(environment, QStringLiteral("HOME")) || hasVariable(environment, QStringLiteral("PATH")));
+            QVERIFY(hasVariable(environment, QStringLiteral("HOME")) ||
+                    hasVariable(environment, QStringLiteral("PATH")));
         }
         // And the program's own renderer keeps its settings after.
         QCOMPARE(qgetenv("QSG_ATLAS_HEIGHT"), QByteArray("512"));

@@ -565,6 +565,45 @@ private Q_SLOTS:
                            rightToLeft);
     }
 
+    // An advertisement whose text is an Arabic line and its English one: each is drawn as it is
+    // drawn alone, the English one ending in its full stop, under the Arabic one.
+    void advertisementParagraphsKeepTheirOwnDirections_data()
+    {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("ar") << QStringLiteral("ar");
+        QTest::newRow("en") << QStringLiteral("en");
+    }
+    void advertisementParagraphsKeepTheirOwnDirections()
+    {
+        QFETCH(QString, language);
+        startWindow(language, QSize(1366, 768));
+        const QString arabic = QStringLiteral("كل الدروس بالفيديو في مكان واحد.");
+        const QString english = QStringLiteral("Every lesson on video, in one place.");
+        AdsListData ad;
+        ad.type = QStringLiteral("1");
+        ad.visible = true;
+        ad.text1 = QStringLiteral("عرض رمضان\nRamadan offer");
+        ad.text2 = arabic + QStringLiteral("\n") + english;
+        app().records().adsList = {ad};
+        savePopupAds(true);
+        auto *home =
+            new NavigationHomeScreen(app(), RequestResult::fromJson(catalogue(14)), signedOutUser(), 0);
+        app().navigator()->push(home, QStringLiteral("home"));
+        QTRY_COMPARE(app().navigator()->routeNames(), QStringList({"home", "ads-popup"}));
+        QTest::qWait(1800); // the popup's entrance
+        m_harness.shoot(language + QStringLiteral("-ads-mixed"));
+        QQuickItem *body = findItem(m_harness.window()->contentItem(), nullptr, QStringLiteral("adsBody"));
+        QVERIFY(body);
+        QQuickItem *bodyText = findItemIf(
+            body, [](QQuickItem *item) { return item->inherits("QQuickText") && item->isVisible(); });
+        QVERIFY(bodyText);
+        const std::optional<QRect> arabicAt = findDrawn(arabic, body, bodyText);
+        const std::optional<QRect> englishAt = findDrawn(english, body, bodyText);
+        QVERIFY2(arabicAt, "the Arabic line is not drawn as it is alone");
+        QVERIFY2(englishAt, "the English line is not drawn as it is alone");
+        QVERIFY(arabicAt->bottom() < englishAt->top());
+    }
+
     // The search field's menu: copy, cut, paste and select all on the field's text, named in the
     // language of the window; its edits are the search text. Enter in the field, and the menu,
     // start no search.
