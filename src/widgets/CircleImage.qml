@@ -10,7 +10,7 @@ Canvas {
     // has put that picture in a texture; an Image showing the same address shares them. Under an
     // address with a fragment of its own (the same file, the same request) the Canvas keeps a
     // copy no Image shares.
-    readonly property url drawn: source.toString().length > 0 ? source.toString() + "#round" : ""
+    readonly property url drawn: String(source).length > 0 ? String(source) + "#round" : ""
 
     Accessible.ignored: true
 
