@@ -39,7 +39,7 @@ void chooseLeanRendering()
 #if defined(__GLIBC__)
     // glibc gives every thread that allocates an arena of its own (up to eight per core), each
     // keeping what its thread freed; the renderer's, network and picture threads allocate little
-    // at once, so two arenas are enough for them. About 3 MB.
+    // at once, so two arenas are enough for them. About 3.5 MB.
     if (!qEnvironmentVariableIsSet("MALLOC_ARENA_MAX"))
         mallopt(M_ARENA_MAX, 2);
 #endif

@@ -16,9 +16,11 @@ namespace qiro {
 // Call first thing in main(), before the application object exists. A variable the environment
 // already sets is left as it is, so a developer looking at a driver problem can still choose.
 //
-// The decoded pixels are not kept because the program has one window and never takes pixels back
-// out of a picture that is on screen: a second window, or a Canvas drawing a picture that an Image
-// also shows, would find them gone (see CircleImage).
+// The decoded pixels are not kept because the program has one window, keeps its scene graph while
+// the window is hidden and never takes pixels back out of a picture that is on screen: a second
+// window, a Canvas drawing a picture that an Image also shows (see CircleImage), or the renderer
+// starting again after its graphics device was lost (a driver reset) would find them gone and draw
+// that picture empty until it is loaded again.
 void chooseLeanRendering();
 
 // Hands what the process freed back to the system (glibc keeps freed memory for the process's
