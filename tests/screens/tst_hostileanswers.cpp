@@ -2198,7 +2198,17 @@ class TestHostileAnswers : public QObject
     void runAndVerify(Case &c, const Column &column)
     {
         column.open(c);
-        QVERIFY2(waitFor([&] { return column.settled(c); }, kSettleMs), "the screen never settled");
+        if (!waitFor([&] { return column.settled(c); }, kSettleMs)) {
+            // What a rare failure needs to be understood from the log alone.
+            const QString state = QStringLiteral("the screen never settled: screens %1, %2 request(s) to %3, "
+                                                 "%4 ended, %5 flow(s) finished")
+                                      .arg(c.nav().routeNames().join(QLatin1Char('/')))
+                                      .arg(c.requestsTo(column.path))
+                                      .arg(column.path)
+                                      .arg(c.answersEnded.value(QStringLiteral("/api") + column.path))
+                                      .arg(c.finished);
+            QFAIL(qPrintable(state));
+        }
         verifyNothingElseFetched(c);
     }
 
