@@ -3,6 +3,7 @@
 
 #include "devserver.h"
 #include "media.h"
+#include "screens/downloads/downloads_page.h"
 #include "services/downloads.h"
 #include "services/networking.h"
 #include "support/app_fixture.h"
@@ -51,6 +52,7 @@ private Q_SLOTS:
     void brokenLinkResumesWhereItStopped();
     void changedFileStartsAgain();
     void deletingFreesTheSpace();
+    void theListKeepsItsPlaceWhileItChanges();
     void refusals_data();
     void refusals();
     void capIsTheStudentsChoice();
@@ -259,6 +261,42 @@ void TestDownloads::deletingFreesTheSpace()
     QCOMPARE(kept->add(Downloads::Kind::Worksheet, url(kWorksheetPath), file.size(),
                        QStringLiteral("Sheet 1"), QStringLiteral("Mathematics")),
              Downloads::Refusal::None);
+}
+
+// The Downloads screen's list: a download that comes in, ends or goes moves only its own row,
+// so a student scrolled down the list stays where they are.
+void TestDownloads::theListKeepsItsPlaceWhileItChanges()
+{
+    const QString other = QStringLiteral("/storage/worksheets/10151002.pdf");
+    std::unique_ptr<Downloads> kept = downloads();
+    DownloadListModel rows(*kept);
+    QSignalSpy resets(&rows, &QAbstractItemModel::modelReset);
+    QSignalSpy inserted(&rows, &QAbstractItemModel::rowsInserted);
+    QSignalSpy removed(&rows, &QAbstractItemModel::rowsRemoved);
+    QString id;
+    QString otherId;
+    QCOMPARE(kept->add(Downloads::Kind::Worksheet, url(kWorksheetPath),
+                       m_server->media().studentFile(kWorksheetPath).data.size(), QStringLiteral("Sheet 1"),
+                       QStringLiteral("Mathematics"), {}, 0, &id),
+             Downloads::Refusal::None);
+    QCOMPARE(kept->add(Downloads::Kind::Worksheet, url(other),
+                       m_server->media().studentFile(other).data.size(), QStringLiteral("Sheet 2"),
+                       QStringLiteral("Mathematics"), {}, 0, &otherId),
+             Downloads::Refusal::None);
+    QTRY_VERIFY_WITH_TIMEOUT(kept->item(id)->state == Downloads::State::Done &&
+                                 kept->item(otherId)->state == Downloads::State::Done,
+                             kWaitMs);
+    QCOMPARE(rows.rowCount(), 2);
+    QCOMPARE(rows.index(1).data(DownloadListModel::TitleRole).toString(), QStringLiteral("Sheet 2"));
+    QCOMPARE(rows.index(1).data(DownloadListModel::StateRole).toString(), QStringLiteral("done"));
+
+    kept->remove(id);
+    QCOMPARE(rows.rowCount(), 1);
+    QCOMPARE(rows.index(0).data(DownloadListModel::IdRole).toString(), otherId);
+    QCOMPARE(inserted.size(), 2);
+    QCOMPARE(removed.size(), 1);
+    QCOMPARE(removed.first().at(1).toInt(), 0);
+    QCOMPARE(resets.size(), 0);
 }
 
 void TestDownloads::refusals_data()

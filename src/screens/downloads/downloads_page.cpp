@@ -8,6 +8,7 @@
 #include "screens/worksheet_pdf_view_screen.h"
 
 #include <QLocale>
+#include <algorithm>
 
 namespace qiro {
 
@@ -35,22 +36,62 @@ QString stateName(Downloads::State state)
 DownloadListModel::DownloadListModel(Downloads &downloads, QObject *parent)
     : QAbstractListModel(parent), m_downloads(downloads)
 {
-    connect(&downloads, &Downloads::itemsChanged, this, [this] {
-        beginResetModel();
-        endResetModel();
-    });
+    for (const Downloads::Item &item : downloads.items())
+        m_ids.append(item.id);
+    connect(&downloads, &Downloads::itemsChanged, this, &DownloadListModel::follow);
     connect(&downloads, &Downloads::progressed, this, [this](const QString &id) {
-        const QList<Downloads::Item> &items = m_downloads.items();
-        for (int row = 0; row < items.size(); ++row) {
-            if (items.at(row).id == id)
-                Q_EMIT dataChanged(index(row), index(row), {ProgressRole, SizeTextRole});
-        }
+        const int row = int(m_ids.indexOf(id));
+        if (row >= 0)
+            Q_EMIT dataChanged(index(row), index(row), {ProgressRole, SizeTextRole});
     });
+}
+
+void DownloadListModel::follow()
+{
+    QStringList now;
+    for (const Downloads::Item &item : m_downloads.items())
+        now.append(item.id);
+    // Rows gone, from the last, so that the rows before keep their numbers.
+    for (int row = int(m_ids.size()) - 1; row >= 0; --row) {
+        if (now.contains(m_ids.at(row)))
+            continue;
+        beginRemoveRows({}, row, row);
+        m_ids.removeAt(row);
+        endRemoveRows();
+    }
+    // Rows come in where the downloads have them; the downloads never reorder their items.
+    for (int row = 0; row < now.size(); ++row) {
+        if (row < m_ids.size() && m_ids.at(row) == now.at(row))
+            continue;
+        if (m_ids.contains(now.at(row))) {
+            beginResetModel();
+            m_ids = now;
+            endResetModel();
+            return;
+        }
+        beginInsertRows({}, row, row);
+        m_ids.insert(row, now.at(row));
+        endInsertRows();
+    }
+    // A state changed, or the room the downloads may take.
+    if (!m_ids.isEmpty())
+        Q_EMIT dataChanged(index(0), index(int(m_ids.size()) - 1));
+}
+
+const Downloads::Item *DownloadListModel::itemAt(int row) const
+{
+    if (row < 0 || row >= m_ids.size())
+        return nullptr;
+    const QString &id = m_ids.at(row);
+    const QList<Downloads::Item> &items = m_downloads.items();
+    const auto found = std::find_if(items.begin(), items.end(),
+                                    [&id](const Downloads::Item &item) { return item.id == id; });
+    return found == items.end() ? nullptr : &*found;
 }
 
 int DownloadListModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : int(m_downloads.items().size());
+    return parent.isValid() ? 0 : int(m_ids.size());
 }
 
 QString DownloadListModel::megabytes(qint64 bytes)
@@ -62,9 +103,10 @@ QString DownloadListModel::megabytes(qint64 bytes)
 
 QVariant DownloadListModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_downloads.items().size())
+    const Downloads::Item *found = index.isValid() ? itemAt(index.row()) : nullptr;
+    if (!found)
         return {};
-    const Downloads::Item &item = m_downloads.items().at(index.row());
+    const Downloads::Item &item = *found;
     switch (role) {
     case IdRole:
         return item.id;

@@ -6,6 +6,7 @@
 
 #include <QAbstractListModel>
 #include <QString>
+#include <QStringList>
 #include <QtQml/qqmlregistration.h>
 
 namespace qiro {
@@ -43,7 +44,13 @@ public:
     [[nodiscard]] static QString megabytes(qint64 bytes);
 
 private:
+    // Follows the downloads' list with rows inserted, removed and changed, so that a view keeps
+    // its place while the list below it changes.
+    void follow();
+    [[nodiscard]] const Downloads::Item *itemAt(int row) const;
+
     Downloads &m_downloads;
+    QStringList m_ids; // the rows, in the downloads' order
 };
 
 // Everything the student keeps on the disk: each download with its size, the running one with
