@@ -39,6 +39,7 @@
 #include "support/fake_service.h"
 #include "support/installer_updates.h"
 #include "support/models.h"
+#include "support/recording_player.h"
 #include "support/screen_fixture.h"
 #include "utilities/constant.h"
 #include "widgets/dialog_message.h"
@@ -146,34 +147,6 @@ private:
     QTcpServer m_server;
 };
 
-// A lesson player that records what it is asked to play, and plays nothing.
-class RecordingPlayer final : public LessonPlayer
-{
-public:
-    RecordingPlayer(QList<QUrl> &played, QObject *parent) : LessonPlayer(parent), m_played(played) {}
-    [[nodiscard]] State state() const override { return Idle; }
-    [[nodiscard]] QUrl source() const override { return {}; }
-    [[nodiscard]] qint64 position() const override { return 0; }
-    [[nodiscard]] qint64 length() const override { return 0; }
-    [[nodiscard]] bool seekable() const override { return false; }
-    [[nodiscard]] float bufferingProgress() const override { return 0.0F; }
-    [[nodiscard]] int volume() const override { return 100; }
-    [[nodiscard]] bool muted() const override { return false; }
-    [[nodiscard]] QImage frame() const override { return {}; }
-    void playSingle(const QUrl &url) override { m_played << url; }
-    void applyEqualizer(const EqualizerSettings &) override {}
-    void play() override {}
-    void pause() override {}
-    void togglePause() override {}
-    void seek(qint64) override {}
-    void setVolume(int) override {}
-    void setMuted(bool) override {}
-    void release() override {}
-
-private:
-    QList<QUrl> &m_played;
-};
-
 // ---------------------------------------------------------------------------------------------
 // One case: the program, the service and what the screen did.
 
@@ -188,7 +161,7 @@ struct Case
     std::unique_ptr<PlainScreen> host;
     QPointer<QObject> screen; // the screen (or tab) under test
     QPointer<Screen> later;   // a screen it opened that the case goes on with
-    QList<QUrl> played;
+    std::shared_ptr<QList<QUrl>> played = std::make_shared<QList<QUrl>>();
     QSet<QString> expected;           // the paths the screens may ask the service for
     QHash<QString, int> answersEnded; // replies whose handling is over, by path
     int finished = 0;                 // flows the screen reported as finished
@@ -2128,7 +2101,7 @@ void verifyNothingElseFetched(const Case &c)
                              (url.scheme() == QLatin1String("https") && url.host() == kMtnLandingHost());
         QVERIFY2(allowed, qPrintable(QStringLiteral("opened ") + url.toString()));
     }
-    for (const QUrl &url : c.played)
+    for (const QUrl &url : *c.played)
         QVERIFY2(network::isFetchableUrl(url), qPrintable(QStringLiteral("played ") + url.toString()));
 }
 
@@ -2425,7 +2398,7 @@ private Q_SLOTS:
                 QCOMPARE(QUrlQuery(opened).queryItemValue(QStringLiteral("id"), QUrl::FullyDecoded), hostile);
             }
         }
-        QVERIFY(!c.played.contains(QUrl(hostile)));
+        QVERIFY(!c.played->contains(QUrl(hostile)));
         verifyNothingElseFetched(c);
         if (QTest::currentTestFailed())
             return;
