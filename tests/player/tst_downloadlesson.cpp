@@ -23,6 +23,7 @@
 #include "services/qiro_restfulapi.h"
 #include "services/settings_store.h"
 #include "support/app_fixture.h"
+#include "support/course_screens.h"
 #include "support/video_service.h"
 #include "support/view_harness.h"
 #include "ui/ui_setup.h"
@@ -87,22 +88,6 @@ class TestDownloadLesson : public QObject
         m_server.reset();
         // Connections kept open to a service that has gone would hold on to nothing.
         MyHttpOverrides::shutdown();
-    }
-
-    // The course's sections screen, loaded.
-    CourseSectionPage *openSections(int courseId)
-    {
-        MyApp &app = *m_harness.app();
-        auto *info = new CourseInfoPage(app, courseId, std::nullopt);
-        app.navigator()->push(info, QStringLiteral("course-info"));
-        if (!QTest::qWaitFor([info] { return info->viewState() == LoadStatus::Loaded; }, 20'000))
-            return nullptr;
-        info->openSections(0);
-        auto *sections = top<CourseSectionPage>();
-        if (!sections ||
-            !QTest::qWaitFor([sections] { return sections->videoState() == LoadStatus::Loaded; }, 20'000))
-            return nullptr;
-        return sections;
     }
 
     // A dialog fades in: its picture is taken once its route shows it whole.
@@ -178,7 +163,7 @@ private Q_SLOTS:
         registerScreenRoutes(app.routes());
         Navigator &nav = *app.navigator();
 
-        CourseSectionPage *sections = openSections(kSubscribedCourse);
+        CourseSectionPage *sections = openCourseSections(app, kSubscribedCourse);
         QVERIFY(sections);
         sections->openVideoSection(0);
         auto *list = top<CourseSectionContentPage>();
@@ -294,7 +279,7 @@ private Q_SLOTS:
         MyApp &app = *m_harness.app();
         registerScreenRoutes(app.routes());
 
-        CourseSectionPage *sections = openSections(kSubscribedCourse);
+        CourseSectionPage *sections = openCourseSections(app, kSubscribedCourse);
         QVERIFY(sections);
         sections->setCurrentTab(1);
         QTRY_COMPARE_WITH_TIMEOUT(sections->worksheetState(), LoadStatus::Loaded, 20'000);
@@ -337,7 +322,7 @@ private Q_SLOTS:
             return;
         MyApp &app = *m_harness.app();
         registerScreenRoutes(app.routes());
-        CourseSectionPage *sections = openSections(kSubscribedCourse);
+        CourseSectionPage *sections = openCourseSections(app, kSubscribedCourse);
         QVERIFY(sections);
         sections->openVideoSection(0);
         auto *list = top<CourseSectionContentPage>();

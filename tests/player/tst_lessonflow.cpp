@@ -17,6 +17,7 @@
 #include "services/qiro_restfulapi.h"
 #include "services/settings_store.h"
 #include "support/app_fixture.h"
+#include "support/course_screens.h"
 #include "support/video_service.h"
 #include "support/view_harness.h"
 #include "ui/ui_setup.h"
@@ -108,15 +109,9 @@ private Q_SLOTS:
         MyApp &app = *m_harness.app();
         app.setLessonPlayers(player::vlcLessonPlayers());
         registerScreenRoutes(app.routes());
-        Navigator &nav = *app.navigator();
 
-        auto *info = new CourseInfoPage(app, kSubscribedCourse, std::nullopt);
-        nav.push(info, QStringLiteral("course-info"));
-        QTRY_COMPARE_WITH_TIMEOUT(info->viewState(), LoadStatus::Loaded, 20000);
-        info->openSections(0);
-        auto *sections = top<CourseSectionPage>();
+        CourseSectionPage *sections = openCourseSections(app, kSubscribedCourse);
         QVERIFY(sections);
-        QTRY_COMPARE_WITH_TIMEOUT(sections->videoState(), LoadStatus::Loaded, 20000);
         QVERIFY(!sections->videoSections().isEmpty());
 
         // The section opens without a lesson; choosing the first lesson replaces it by a screen

@@ -21,6 +21,7 @@
 #include "services/qiro_restfulapi.h"
 #include "services/settings_store.h"
 #include "support/app_fixture.h"
+#include "support/course_screens.h"
 #include "support/video_service.h"
 #include "support/view_harness.h"
 #include "ui/ui_setup.h"
@@ -155,27 +156,6 @@ class TestWatchingCostFlow : public QObject
         return startServingVideos(m_server, options);
     }
 
-    // The first video section of the subscribed course, its first page loaded.
-    CourseSectionContentPage *openLessonList()
-    {
-        MyApp &app = *m_harness.app();
-        auto *info = new CourseInfoPage(app, kSubscribedCourse, std::nullopt);
-        app.navigator()->push(info, QStringLiteral("course-info"));
-        if (!QTest::qWaitFor([info] { return info->viewState() == LoadStatus::Loaded; }, 20'000))
-            return nullptr;
-        info->openSections(0);
-        auto *sections = top<CourseSectionPage>();
-        if (!sections ||
-            !QTest::qWaitFor([sections] { return sections->videoState() == LoadStatus::Loaded; }, 20'000))
-            return nullptr;
-        sections->openVideoSection(0);
-        auto *list = top<CourseSectionContentPage>();
-        if (!list ||
-            !QTest::qWaitFor([list] { return list->lessons()->status() == LoadStatus::Loaded; }, 20'000))
-            return nullptr;
-        return list;
-    }
-
     // The row of lesson number `number` of the section, as the service numbers it; -1 when the
     // page holds none.
     static int rowOfLesson(CourseSectionContentPage *list, int number)
@@ -297,7 +277,7 @@ private Q_SLOTS:
         if (!m_harness.openWindow(QSize(1366, 768)))
             return;
         registerScreenRoutes(m_harness.app()->routes());
-        CourseSectionContentPage *list = openLessonList();
+        CourseSectionContentPage *list = openLessonList(*m_harness.app(), kSubscribedCourse);
         QVERIFY(list);
         // Lesson 1 comes in all five renditions.
         const int row = rowOfLesson(list, 1);
@@ -416,7 +396,7 @@ private Q_SLOTS:
         MyApp &app = *m_harness.app();
         app.setLessonPlayers(player::vlcLessonPlayers());
         registerScreenRoutes(app.routes());
-        CourseSectionContentPage *list = openLessonList();
+        CourseSectionContentPage *list = openLessonList(app, kSubscribedCourse);
         QVERIFY(list);
         const int row = rowOfLesson(list, lessonNumber);
         QVERIFY(row >= 0);
