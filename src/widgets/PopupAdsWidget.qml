@@ -31,8 +31,7 @@ Item {
 
     Rectangle {
         id: card
-        // The picture stands over the card's top; without one the card starts at the top.
-        y: picture.visible ? 100 : 0
+        y: 100
         width: parent.width
         height: content.implicitHeight + content.anchors.topMargin + 16
         radius: 15
@@ -45,7 +44,7 @@ Item {
             anchors.top: parent.top
             anchors.leftMargin: 24
             anchors.rightMargin: 24
-            anchors.topMargin: (picture.visible ? picture.height - 100 : 0) + 24
+            anchors.topMargin: picture.height - 100 + 24
             spacing: 14
 
             // Each paragraph is laid out in the direction of its own first letter: an English line
